@@ -1,0 +1,216 @@
+// The menu scene: tabs (Início, Garagem, Finanças, Ajustes), mode choice, name, play, the
+// online panel, the loading screen and the one-time thank-you popup.
+#include "content/scenes/Scenes.h"
+#include "content/scenes/SharedPanels.h"
+#include "core/GameNames.h"
+#include "economy/AgradecimentoPopup.h"
+#include "flow/CameraMenu.h"
+#include "flow/MenuManager.h"
+#include "flow/MenuModeSelector.h"
+#include "flow/PlayerNameMenu.h"
+#include "flow/ShowGameVersion.h"
+#include "platform/store/settings.h"
+
+namespace boleia {
+
+namespace {
+
+GameObject* Card(Transform* parent, const char* name, Vector2 pos, Vector2 size) {
+    GameObject* card = CreatePanel(parent, name, palette::kPanel, 18);
+    Rect(*card)->SetAnchored({0, 0}, pos, size, {0, 0});
+    return card;
+}
+
+Text* Label(Transform* parent, const char* name, std::string text, Vector2 pos, Vector2 size,
+            float fontSize = 26, Color color = palette::kMuted) {
+    Text* t = CreateText(parent, name, std::move(text), fontSize, TextAnchor::MiddleLeft, color);
+    Rect(*t)->SetAnchored({0, 0}, pos, size, {0, 0});
+    return t;
+}
+
+Button* PlaceButton(Transform* parent, const char* name, std::string label, Vector2 pos,
+                    Vector2 size, Color color = palette::kBlue) {
+    Button* b = CreateButton(parent, name, std::move(label), color);
+    Rect(*b)->SetAnchored({0, 0}, pos, size, {0, 0});
+    return b;
+}
+
+void BuildBackdrop(Transform* canvas) {
+    GameObject* sky = CreatePanel(canvas, "Fundo", palette::kBackground, 0);
+    sky->GetComponent<Image>()->raycastTarget = false;
+    GameObject* horizon = CreatePanel(&sky->transform(), "Horizonte", {0.10f, 0.16f, 0.24f, 1}, 0);
+    Rect(*horizon)->SetStretch(0, 0, 0, 360);
+    horizon->GetComponent<Image>()->raycastTarget = false;
+    GameObject* road = CreatePanel(&sky->transform(), "Estrada", {0.17f, 0.18f, 0.20f, 1}, 0);
+    Rect(*road)->SetStretch(0, 560, 0, 0);
+    road->GetComponent<Image>()->raycastTarget = false;
+    for (int i = 0; i < 8; ++i) {  // lane dashes
+        GameObject* dash = CreatePanel(&road->transform(), "Faixa", palette::kAccent, 3);
+        Rect(*dash)->SetAnchored({0, 0.5f}, {40 + i * 170.f, 0}, {90, 8}, {0, 0.5f});
+        dash->GetComponent<Image>()->raycastTarget = false;
+    }
+    Text* title = CreateText(canvas, "Titulo", "BOLEIA", 64, TextAnchor::MiddleLeft, palette::kAccent);
+    title->bold = true;
+    Rect(*title)->SetAnchored({0, 0}, {40, 18}, {500, 70}, {0, 0});
+    Text* sub = CreateText(canvas, "Subtitulo", "Caminhões pelas estradas do Brasil", 24,
+                           TextAnchor::MiddleLeft, palette::kMuted);
+    Rect(*sub)->SetAnchored({0, 0}, {44, 84}, {600, 32}, {0, 0});
+}
+
+}  // namespace
+
+void BuildMenuScene(World& world) {
+    AddMoneyLedger(world);
+
+    GameObject* camera = world.CreateObject("MenuCamera");
+    camera->tag = std::string(names::kMainCamera);
+    camera->transform().localPosition = {0, 2, -8};
+    auto* cam = camera->AddComponent<Camera>();
+
+    GameObject* network = world.CreateObject("NetworkManager");
+    network->tag = std::string(names::kMultiplayerObj);
+
+    GameObject* canvasObject = CreateCanvas(world, "MenuCanvas");
+    Transform* canvas = &canvasObject->transform();
+    BuildBackdrop(canvas);
+
+    GameObject* root = world.CreateObject("Menu");
+    root->AddComponent<Menu>();
+    auto* tabs = root->AddComponent<MenuManager>();
+    auto* mode = root->AddComponent<MenuModeSelector>();
+    auto* glide = root->AddComponent<CameraMenu>();
+    auto* name = root->AddComponent<PlayerNameMenu>();
+    auto* version = root->AddComponent<ShowGameVersion>();
+    auto* thanks = root->AddComponent<AgradecimentoPopup>();
+    glide->cameraMenu = cam;
+    glide->lensShifts = {{0, 0}, {0.12f, 0}, {-0.12f, 0}, {0, 0.08f}};
+
+    // [SECTION] Main panel: pages over the backdrop, tab bar at the bottom.
+    GameObject* painelMenu = world.CreateObject("PainelMenu", canvas);
+    Rect(*painelMenu)->SetStretch();
+    mode->painelMenu = painelMenu;
+
+    GameObject* pages = world.CreateObject("Paginas", &painelMenu->transform());
+    Rect(*pages)->SetStretch(40, 130, 40, 120);
+
+    GameObject* tabBar = CreatePanel(&painelMenu->transform(), "Tabs", palette::kPanel, 0);
+    Rect(*tabBar)->SetAnchored({0.5f, 1}, {0, 0}, {1280, 100}, {0.5f, 1});
+    const char* tabNames[] = {"Início", "Garagem", "Finanças", "Ajustes"};
+    for (int i = 0; i < 4; ++i) {
+        Button* tab = CreateButton(&tabBar->transform(), "OpenMenu", tabNames[i], tabs->inactiveColor, 26);
+        Rect(*tab)->SetAnchored({0, 0.5f}, {40 + i * 305.f, 0}, {285, 76}, {0, 0.5f});
+        Text* label = tab->transform().GetChild(0)->gameObject().GetComponent<Text>();
+        Rect(*label)->SetStretch(60, 0, 0, 0);
+        GameObject* icon = CreatePanel(&tab->transform(), "Icone", Color::White(), 8);
+        Rect(*icon)->SetAnchored({0, 0.5f}, {22, 0}, {34, 34}, {0, 0.5f});
+        icon->GetComponent<Image>()->raycastTarget = false;
+        tabs->buttons.push_back(tab->GetComponent<Image>());
+        tabs->icons.push_back(icon->GetComponent<Image>());
+        tabs->text.push_back(label);
+        BindClick(tab, tabs, [i](MenuManager& m) { m.OpenMenu(i); });
+        BindClick(tab, glide, [i](CameraMenu& c) { c.SetShiftByIndex(i); });
+    }
+
+    // Page 0 — Início: mode, name, play, quit, link.
+    GameObject* inicio = world.CreateObject("Inicio", &pages->transform());
+    Rect(*inicio)->SetStretch();
+    GameObject* modeCard = Card(&inicio->transform(), "CartaoModo", {0, 0}, {600, 470});
+    Label(&modeCard->transform(), "TituloModo", "Modo de jogo", {32, 20}, {536, 44}, 30, Color::White());
+    Button* off = PlaceButton(&modeCard->transform(), "SelectOffline", "OFFLINE", {32, 80}, {260, 84});
+    Button* on = PlaceButton(&modeCard->transform(), "SelectOnline", "ONLINE", {308, 80}, {260, 84});
+    for (Button* b : {off, on}) {
+        b->GetComponent<Image>()->color = Color::White();
+        b->transform().GetChild(0)->gameObject().GetComponent<Text>()->text =
+            b == off ? "OFFLINE" : "ONLINE";
+    }
+    mode->btnOffline = off;
+    mode->btnOnline = on;
+    BindClick(off, mode, [](MenuModeSelector& m) { m.SelectOffline(); });
+    BindClick(on, mode, [](MenuModeSelector& m) { m.SelectOnline(); });
+    // Mode buttons are painted white/green by the selector: dark labels read on both.
+    mode->TextNormalColor = {0.1f, 0.12f, 0.16f, 1};
+    mode->TextSelectedColor = {0.0f, 0.25f, 0.05f, 1};
+    mode->normalColor = {0.86f, 0.88f, 0.92f, 1};
+    mode->selectedColor = {0.35f, 0.9f, 0.45f, 1};
+
+    Label(&modeCard->transform(), "TituloNome", "Seu nome", {32, 186}, {536, 40});
+    InputField* field = CreateInputField(&modeCard->transform(), "InputName", "Jogador");
+    Rect(*field)->SetAnchored({0, 0}, {32, 230}, {536, 72}, {0, 0});
+    name->inputName = field;
+    Button* play = PlaceButton(&modeCard->transform(), "OnPlay", "JOGAR", {32, 340}, {536, 96},
+                               {0.1f, 0.62f, 0.28f, 1});
+    play->transform().GetChild(0)->gameObject().GetComponent<Text>()->fontSize = 40;
+    mode->btnJogar = play;
+
+    GameObject* extras = Card(&inicio->transform(), "CartaoExtras", {640, 0}, {560, 200});
+    Label(&extras->transform(), "TituloExtras", "Boleia", {32, 16}, {496, 44}, 30, Color::White());
+    Button* link = PlaceButton(&extras->transform(), "OpenLink", "Site oficial", {32, 84}, {240, 84});
+    Button* quit = PlaceButton(&extras->transform(), "Sair", "Sair", {288, 84}, {240, 84},
+                               {0.62f, 0.16f, 0.16f, 1});
+    std::string site = world.settings ? world.settings->Get("site", "https://boleia.com.br")
+                                      : std::string("https://boleia.com.br");
+    BindClick(link, tabs, [site](MenuManager& m) { m.OpenLink(site); });
+    BindClick(quit, tabs, [](MenuManager& m) { m.Sair(); });
+
+    // Page 1 — Garagem (the shop comes with the catalog).
+    GameObject* garagem = CreatePanel(&pages->transform(), "Garagem", palette::kPanel, 18);
+    Label(&garagem->transform(), "TituloGaragem", "Garagem", {32, 20}, {600, 48}, 34, Color::White());
+
+    // Page 2 — Finanças.
+    GameObject* financas = world.CreateObject("Financas", &pages->transform());
+    Rect(*financas)->SetStretch();
+    AddFinancePanel(&financas->transform(), true);
+
+    // Page 3 — Ajustes (settings come with the settings panel).
+    GameObject* ajustes = CreatePanel(&pages->transform(), "Ajustes", palette::kPanel, 18);
+    Label(&ajustes->transform(), "TituloAjustes", "Ajustes", {32, 20}, {600, 48}, 34, Color::White());
+
+    tabs->menus = {inicio, garagem, financas, ajustes};
+    tabs->startMenuIndex = 0;
+
+    // [SECTION] Always on top of the pages: balance and version.
+    AddBalanceLabel(canvas);
+    Text* versionLabel = CreateText(canvas, "Versao", "", 20, TextAnchor::MiddleRight, palette::kMuted);
+    Rect(*versionLabel)->SetAnchored({1, 0}, {-28, 84}, {300, 28}, {1, 0});
+    version->versionLabel = versionLabel;
+
+    // [SECTION] Online panel: room panels come with the online services.
+    GameObject* online = CreatePanel(canvas, "PainelOnline", palette::kPanel, 18);
+    Rect(*online)->SetAnchored({0.5f, 0.5f}, {0, 0}, {760, 360});
+    Text* onlineText = CreateText(&online->transform(), "Texto",
+                                  "Jogar online: as salas ainda não estão abertas nesta versão.",
+                                  30, TextAnchor::MiddleCenter, Color::White());
+    Rect(*onlineText)->SetStretch(40, 30, 40, 140);
+    Button* back = CreateButton(&online->transform(), "ClosePanel", "Voltar");
+    Rect(*back)->SetAnchored({0.5f, 1}, {0, -36}, {300, 84}, {0.5f, 1});
+    BindClick(back, mode, [](MenuModeSelector& m) { m.ClosePanel(); });
+    mode->painelOnline = online;
+
+    // [SECTION] Loading screen: its first child is the label.
+    GameObject* loading = CreatePanel(canvas, "PainelLoading", palette::kBackground, 0);
+    loading->tag = std::string(names::kLoadingScreen);
+    Text* loadingText = CreateText(&loading->transform(), "Texto", "Carregando...", 44);
+    loadingText->bold = true;
+    loading->SetActive(false);
+    mode->painelLoading = loading;
+    mode->network = network;
+
+    // [SECTION] Thank-you popup, once per player.
+    GameObject* popupShade = CreatePanel(canvas, "PainelAgradecimento", {0, 0, 0, 0.6f}, 0);
+    GameObject* popup = CreatePanel(&popupShade->transform(), "Cartao", palette::kPanel, 22);
+    Rect(*popup)->SetAnchored({0.5f, 0.5f}, {0, 0}, {700, 380});
+    Text* thanksTitle = CreateText(&popup->transform(), "Titulo", "Obrigado por jogar!", 40,
+                                   TextAnchor::MiddleCenter, palette::kAccent);
+    thanksTitle->bold = true;
+    Rect(*thanksTitle)->SetAnchored({0.5f, 0}, {0, 40}, {640, 56}, {0.5f, 0});
+    Text* thanksText = CreateText(&popup->transform(), "Texto",
+                                  "Um presente para começar a sua frota: R$ 100.000.", 28);
+    Rect(*thanksText)->SetAnchored({0.5f, 0}, {0, 110}, {620, 100}, {0.5f, 0});
+    Button* close = CreateButton(&popup->transform(), "Fechar", "Receber", {0.1f, 0.62f, 0.28f, 1});
+    Rect(*close)->SetAnchored({0.5f, 1}, {0, -36}, {320, 88}, {0.5f, 1});
+    thanks->painelAgradecimento = popupShade;
+    BindClick(close, thanks, [](AgradecimentoPopup& p) { p.Fechar(); });
+    popupShade->SetActive(false);
+}
+
+}  // namespace boleia

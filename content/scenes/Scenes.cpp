@@ -1,0 +1,14 @@
+// The build list. Position 1 is the menu and position 2 the online world: the room browser
+// addresses scenes by these positions.
+#include "content/scenes/Scenes.h"
+
+namespace boleia {
+
+void RegisterGameScenes(World& world) {
+    world.RegisterScene("Boot", BuildBootScene);
+    world.RegisterScene("Menu", BuildMenuScene);
+    world.RegisterScene("Online", BuildOnlineScene);
+    world.RegisterScene("OFFLINE", BuildOfflineScene);
+}
+
+}  // namespace boleia

@@ -1,0 +1,46 @@
+// The two worlds, offline and online. For now each holds the ledger, the balance label, the
+// finance panel and a way back to the menu; the map joins them later.
+#include "content/scenes/Scenes.h"
+#include "content/scenes/SharedPanels.h"
+#include "flow/SceneButtons.h"
+
+namespace boleia {
+
+namespace {
+
+void BuildWorldHud(World& world, const char* title) {
+    AddMoneyLedger(world);
+    GameObject* canvasObject = CreateCanvas(world, "HudCanvas");
+    Transform* canvas = &canvasObject->transform();
+    GameObject* ground = CreatePanel(canvas, "Fundo", {0.16f, 0.24f, 0.14f, 1}, 0);
+    ground->GetComponent<Image>()->raycastTarget = false;
+    Text* heading = CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
+    heading->bold = true;
+    Rect(*heading)->SetAnchored({0, 0}, {40, 20}, {800, 60}, {0, 0});
+    AddBalanceLabel(canvas);
+
+    GameObject* systems = world.CreateObject("Sistemas");
+    auto* back = systems->AddComponent<VoltarMenu>();
+
+    Button* open = CreateButton(canvas, "AbrirPainel", "Finanças");
+    Rect(*open)->SetAnchored({0, 1}, {40, -30}, {260, 84}, {0, 1});
+    Button* menu = CreateButton(canvas, "Voltar", "Menu", {0.3f, 0.32f, 0.36f, 1});
+    Rect(*menu)->SetAnchored({0, 1}, {320, -30}, {220, 84}, {0, 1});
+    BindClick(menu, back, [](VoltarMenu& v) { v.Voltar(); });
+
+    GameObject* holder = world.CreateObject("Financas", canvas);
+    Rect(*holder)->SetStretch(120, 110, 120, 140);
+    UIFinancas* panel = AddFinancePanel(&holder->transform(), false);
+    Button* close = CreateButton(&panel->transform(), "FecharPainel", "Fechar");
+    Rect(*close)->SetAnchored({1, 0}, {-24, 24}, {200, 64}, {1, 0});
+    BindClick(open, panel, [](UIFinancas& f) { f.AbrirPainel(); });
+    BindClick(close, panel, [](UIFinancas& f) { f.FecharPainel(); });
+    panel->gameObject().SetActive(false);
+}
+
+}  // namespace
+
+void BuildOfflineScene(World& world) { BuildWorldHud(world, "Modo offline"); }
+void BuildOnlineScene(World& world) { BuildWorldHud(world, "Sala online"); }
+
+}  // namespace boleia

@@ -1,0 +1,29 @@
+// Scene names, tags and layers that the game's code relies on.
+#pragma once
+
+#include <string_view>
+
+namespace boleia::names {
+
+// Scenes, matched without regard to letter case.
+inline constexpr std::string_view kMenuScene = "Menu";
+inline constexpr std::string_view kOfflineScene = "OFFLINE";
+inline constexpr std::string_view kOnlineScene = "Online";
+inline constexpr std::string_view kBootScene = "Boot";
+
+// Tags.
+inline constexpr std::string_view kTruck = "Truck";
+inline constexpr std::string_view kTrailer = "Trailer";
+inline constexpr std::string_view kTraffic = "Traffic";
+inline constexpr std::string_view kGhost = "Ghost";
+inline constexpr std::string_view kSpawner = "Spawner";
+inline constexpr std::string_view kPlayer = "Player";
+inline constexpr std::string_view kLoadingScreen = "LoadingScreen";
+inline constexpr std::string_view kMultiplayerObj = "MultiplayerObj";
+inline constexpr std::string_view kMiniMapRender = "MiniMapRender";
+inline constexpr std::string_view kMainCamera = "MainCamera";
+
+// Is the world's active scene the named one?
+bool IsActiveScene(std::string_view name);
+
+}  // namespace boleia::names

@@ -1,0 +1,252 @@
+// REF path resolution over the live object tree and the field registry.
+#include "platform/automation/ref_path.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace boleia {
+
+namespace {
+
+std::vector<std::string> SplitSteps(std::string_view ref) {
+    std::vector<std::string> steps;
+    size_t start = 0;
+    int bracket = 0;
+    for (size_t i = 0; i <= ref.size(); ++i) {
+        if (i < ref.size() && ref[i] == '[') ++bracket;
+        if (i < ref.size() && ref[i] == ']') --bracket;
+        if (i == ref.size() || (ref[i] == '/' && bracket == 0)) {
+            steps.emplace_back(ref.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return steps;
+}
+
+bool ParseIndex(std::string_view text, int* out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && p == text.data() + text.size() && *out >= 0;
+}
+
+GameObject* AsObject(const FieldValue& v) {
+    if (v.kind != FieldValue::Kind::Object || !v.object) return nullptr;
+    if (auto* go = dynamic_cast<GameObject*>(v.object)) return go;
+    if (auto* c = dynamic_cast<Component*>(v.object)) return &c->gameObject();
+    return nullptr;
+}
+
+// Walks "field[2].sub" through a component's fields.
+bool WalkField(const Component& component, std::string_view path, FieldValue* out,
+               std::string* error) {
+    detail::Collector collector;
+    component.VisitFields(collector);
+    FieldValue current;
+    current.kind = FieldValue::Kind::Record;
+    current.fields = std::move(collector.fields);
+    size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            ++i;
+            continue;
+        }
+        if (path[i] == '[') {
+            size_t close = path.find(']', i);
+            int index = 0;
+            if (close == std::string_view::npos || !ParseIndex(path.substr(i + 1, close - i - 1), &index)) {
+                *error = "bad index in '" + std::string(path) + "'";
+                return false;
+            }
+            if (current.kind != FieldValue::Kind::List || index >= int(current.items.size())) {
+                *error = "index [" + std::to_string(index) + "] out of range (" +
+                         std::to_string(current.items.size()) + " items)";
+                return false;
+            }
+            FieldValue next = current.items[size_t(index)];
+            current = std::move(next);
+            i = close + 1;
+            continue;
+        }
+        size_t end = path.find_first_of(".[", i);
+        std::string_view name = path.substr(i, end == std::string_view::npos ? path.npos : end - i);
+        const FieldValue* found = current.kind == FieldValue::Kind::Record ? current.Find(name) : nullptr;
+        if (!found && current.kind == FieldValue::Kind::Object) {
+            // Step through an object reference into that component's own fields.
+            if (auto* c = dynamic_cast<Component*>(current.object)) {
+                detail::Collector inner;
+                c->VisitFields(inner);
+                FieldValue record;
+                record.kind = FieldValue::Kind::Record;
+                record.fields = std::move(inner.fields);
+                current = std::move(record);
+                found = current.Find(name);
+            }
+        }
+        if (!found) {
+            *error = "no field '" + std::string(name) + "' in " + component.TypeName();
+            return false;
+        }
+        FieldValue next = *found;
+        current = std::move(next);
+        i = end == std::string_view::npos ? path.size() : end;
+    }
+    *out = std::move(current);
+    return true;
+}
+
+Component* FindBehaviour(World& world, std::string_view typeName) {
+    Component* inactive = nullptr;
+    for (auto& object : world.objects())
+        for (auto& c : object->components())
+            if (c->IsAlive() && typeName == c->TypeName()) {
+                if (object->activeInHierarchy()) return c.get();
+                if (!inactive) inactive = c.get();
+            }
+    return inactive;
+}
+
+// First object matching steps[i..] below `node` (node itself already matched step i-1).
+GameObject* MatchSteps(GameObject& node, const std::vector<std::string>& steps, size_t i) {
+    if (i == steps.size()) return &node;
+    const std::string& step = steps[i];
+    const auto& children = node.transform().children();
+    if (step == "**") {
+        // Zero or more levels: try the rest here, then in every descendant.
+        if (GameObject* found = MatchSteps(node, steps, i + 1)) return found;
+        for (Transform* child : children)
+            if (GameObject* found = MatchSteps(child->gameObject(), steps, i)) return found;
+        return nullptr;
+    }
+    if (step == "*") {
+        for (Transform* child : children)
+            if (GameObject* found = MatchSteps(child->gameObject(), steps, i + 1)) return found;
+        return nullptr;
+    }
+    int index = 0;
+    if (step.size() > 1 && step[0] == '#' && ParseIndex(std::string_view(step).substr(1), &index)) {
+        if (index < int(children.size()))
+            return MatchSteps(children[size_t(index)]->gameObject(), steps, i + 1);
+        return nullptr;
+    }
+    for (Transform* child : children)
+        if (child->gameObject().name == step)
+            if (GameObject* found = MatchSteps(child->gameObject(), steps, i + 1)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+RefResult ResolveRef(World& world, std::string_view ref) {
+    RefResult result;
+    std::vector<std::string> steps = SplitSteps(ref);
+    if (steps.empty() || steps[0].empty()) {
+        result.error = "empty REF";
+        return result;
+    }
+    const std::string& root = steps[0];
+    std::vector<GameObject*> starts;
+    size_t next = 1;
+
+    size_t dot = root.find('.');
+    if (root == "**") {
+        for (GameObject* r : world.RootObjects())
+            if (GameObject* found = MatchSteps(*r, steps, 0)) {
+                result.object = found;
+                return result;
+            }
+        result.error = "nothing matches '" + std::string(ref) + "'";
+        return result;
+    } else if (root[0] == '#') {
+        std::string tag = root.substr(1);
+        GameObject* found = world.FindWithTag(tag);
+        if (!found)
+            for (auto& o : world.objects())
+                if (o->IsAlive() && o->tag == tag) {
+                    found = o.get();
+                    break;
+                }
+        if (!found) {
+            result.error = "no object tagged '" + tag + "'";
+            return result;
+        }
+        starts.push_back(found);
+    } else if (dot != std::string::npos && dot > 0) {
+        std::string type = root.substr(0, dot);
+        Component* behaviour = FindBehaviour(world, type);
+        if (!behaviour) {
+            result.error = "no live " + type;
+            return result;
+        }
+        FieldValue value;
+        if (!WalkField(*behaviour, std::string_view(root).substr(dot + 1), &value, &result.error))
+            return result;
+        if (steps.size() == 1) {
+            result.object = AsObject(value);
+            result.field = std::move(value);
+            return result;
+        }
+        GameObject* object = AsObject(value);
+        if (!object) {
+            result.error = root + " is not an object";
+            return result;
+        }
+        starts.push_back(object);
+    } else {
+        for (GameObject* r : world.RootObjects())
+            if (r->name == root) starts.push_back(r);
+        if (starts.empty()) {
+            result.error = "no scene root named '" + root + "'";
+            return result;
+        }
+    }
+    for (GameObject* start : starts)
+        if (GameObject* found = MatchSteps(*start, steps, next)) {
+            result.object = found;
+            return result;
+        }
+    result.error = "nothing matches '" + std::string(ref) + "'";
+    return result;
+}
+
+std::string ObjectPath(const GameObject& object) {
+    std::string path = object.name;
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name + "/" + path;
+    return path;
+}
+
+std::vector<std::string> SplitWords(std::string_view line, std::string* error) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    word += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed) {
+                if (error) *error = "unclosed double quote";
+                return {};
+            }
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+}  // namespace boleia

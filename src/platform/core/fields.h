@@ -1,0 +1,155 @@
+// Field registry: each behaviour lists its public fields once (BOLEIA_FIELDS), and the
+// automation driver, `dump` and tests read them by name as FieldValues.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace boleia {
+
+struct FieldValue {
+    enum class Kind { Null, Bool, Number, String, Object, List, Record };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;  // String; for Object the object's name
+    Object* object = nullptr;
+    std::vector<FieldValue> items;                             // List
+    std::vector<std::pair<std::string, FieldValue>> fields;    // Record
+
+    const FieldValue* Find(std::string_view name) const {
+        for (auto& [n, v] : fields)
+            if (n == name) return &v;
+        return nullptr;
+    }
+    std::string ToString() const;  // how `dump` and expectations print it
+};
+
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+    virtual void Field(std::string_view name, FieldValue value) = 0;
+
+    // Splits "a, b, c" (the stringified macro arguments) and reflects each value.
+    template <class... Args>
+    void Visit(const char* names, const Args&... values) {
+        std::string_view rest(names);
+        (VisitOne(rest, values), ...);
+    }
+
+private:
+    template <class T>
+    void VisitOne(std::string_view& rest, const T& value);
+};
+
+class RecordVisitor;
+
+// Reflection of one value. Records (plain structs) provide VisitFields via BOLEIA_RECORD.
+template <class T>
+FieldValue Reflect(const T& value);
+
+std::string ObjectDisplayName(const Object* object);  // defined with GameObject
+
+namespace detail {
+template <class T>
+concept HasVisitFields = requires(const T& t, FieldVisitor& v) { t.VisitFields(v); };
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+struct Collector : FieldVisitor {
+    std::vector<std::pair<std::string, FieldValue>> fields;
+    void Field(std::string_view name, FieldValue value) override {
+        fields.emplace_back(std::string(name), std::move(value));
+    }
+};
+}  // namespace detail
+
+template <class T>
+FieldValue Reflect(const T& value) {
+    FieldValue out;
+    if constexpr (std::is_same_v<T, bool>) {
+        out.kind = FieldValue::Kind::Bool;
+        out.boolean = value;
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        out.kind = FieldValue::Kind::Number;
+        out.number = static_cast<double>(value);
+    } else if constexpr (std::is_convertible_v<T, std::string_view>) {
+        out.kind = FieldValue::Kind::String;
+        out.text = std::string(std::string_view(value));
+    } else if constexpr (detail::IsRef<T>::value) {
+        Object* target = value.get();
+        if (target) {
+            out.kind = FieldValue::Kind::Object;
+            out.object = target;
+            out.text = ObjectDisplayName(target);
+        }
+    } else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+        if (value) {
+            out.kind = FieldValue::Kind::Object;
+            out.object = const_cast<Object*>(static_cast<const Object*>(value));
+            out.text = ObjectDisplayName(out.object);
+        }
+    } else if constexpr (detail::IsVector<T>::value) {
+        out.kind = FieldValue::Kind::List;
+        for (const auto& item : value) out.items.push_back(Reflect(item));
+    } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                         std::is_same_v<T, Vector4>) {
+        out.kind = FieldValue::Kind::List;
+        for (int i = 0; i < T::length(); ++i) out.items.push_back(Reflect(value[i]));
+    } else if constexpr (std::is_same_v<T, Quaternion>) {
+        out.kind = FieldValue::Kind::List;
+        for (float c : {value.x, value.y, value.z, value.w}) out.items.push_back(Reflect(c));
+    } else if constexpr (std::is_same_v<T, Color>) {
+        out.kind = FieldValue::Kind::List;
+        for (float c : {value.r, value.g, value.b, value.a}) out.items.push_back(Reflect(c));
+    } else if constexpr (detail::HasVisitFields<T>) {
+        detail::Collector collector;
+        value.VisitFields(collector);
+        out.kind = FieldValue::Kind::Record;
+        out.fields = std::move(collector.fields);
+    } else {
+        out.kind = FieldValue::Kind::Null;  // not inspectable (callbacks, handles)
+    }
+    return out;
+}
+
+template <class T>
+void FieldVisitor::VisitOne(std::string_view& rest, const T& value) {
+    size_t comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\n')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\n')) name.remove_suffix(1);
+    Field(name, Reflect(value));
+}
+
+}  // namespace boleia
+
+// Inside a Component subclass: names the class and lists its inspectable fields.
+#define BOLEIA_FIELDS(Class, ...)                                                   \
+public:                                                                             \
+    static constexpr const char* kTypeName = #Class;                                \
+    const char* TypeName() const override { return #Class; }                        \
+    void VisitFields(::boleia::FieldVisitor& visitor) const override {              \
+        __VA_OPT__(visitor.Visit(#__VA_ARGS__, __VA_ARGS__);)                        \
+        (void)visitor;                                                              \
+    }
+
+// Inside a plain record (nested data class): lists its fields for inspection.
+#define BOLEIA_RECORD(...)                                                          \
+    void VisitFields(::boleia::FieldVisitor& visitor) const {                       \
+        visitor.Visit(#__VA_ARGS__, __VA_ARGS__);                                   \
+    }

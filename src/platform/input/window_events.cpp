@@ -1,0 +1,81 @@
+// Window events: SDL events to Input and to OnApplicationFocus / Pause / Quit.
+#include "platform/input/window_events.h"
+
+#include <SDL.h>
+
+#include "platform/input/input.h"
+#include "platform/render/window.h"
+
+namespace boleia {
+
+bool PumpWindowEvents(World& world, render::Window& window) {
+    Input* input = world.GetSystem<Input>();
+    auto* sdlWindow = static_cast<SDL_Window*>(window.NativeHandle());
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(sdlWindow, &winW, &winH);
+    float sx = float(window.Width()) / float(std::max(1, winW));
+    float sy = float(window.Height()) / float(std::max(1, winH));
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_APP_WILLENTERBACKGROUND: world.SendApplicationPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: world.SendApplicationPause(false); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SendApplicationFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    if (input) input->ReleaseAll();
+                    world.SendApplicationFocus(false);
+                }
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) world.SendApplicationPause(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) world.SendApplicationPause(false);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (input && !e.key.repeat)
+                    input->QueueKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT:
+                if (input) input->QueueText(e.text.text);
+                break;
+            case SDL_MOUSEMOTION:
+                if (input && e.motion.which != SDL_TOUCH_MOUSEID)
+                    input->QueueMouseMove({e.motion.x * sx, e.motion.y * sy});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (input && e.button.which != SDL_TOUCH_MOUSEID) {
+                    int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                                 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                        : 2;
+                    input->QueueMouseMove({e.button.x * sx, e.button.y * sy});
+                    input->QueueMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (input) input->QueueScroll(float(e.wheel.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                if (input) {
+                    Vector2 p{e.tfinger.x * float(window.Width()), e.tfinger.y * float(window.Height())};
+                    TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                                       : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                                : TouchPhase::Moved;
+                    input->QueueTouch(int(e.tfinger.fingerId), p, phase);
+                }
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+void SetTextInputActive(bool active) {
+    if (active && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!active && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+}  // namespace boleia

@@ -1,0 +1,27 @@
+// UTF-8 decoding and encoding for text drawing and text input. Invalid input never fails:
+// each broken sequence becomes one U+FFFD, and nothing is read past the end of the string.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace boleia::render {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// Decodes the code point starting at text[*pos] and advances *pos past it (by at least one
+// byte while *pos < size). Overlong forms, surrogates, values above U+10FFFF and truncated
+// sequences give U+FFFD, consuming the longest valid-looking prefix (the "maximal subpart"
+// rule), so a broken byte never swallows the character after it. At the end returns 0.
+char32_t Utf8Next(std::string_view text, size_t* pos);
+
+std::u32string Utf8Decode(std::string_view text);
+
+// Appends code point cp as UTF-8; surrogates and values above U+10FFFF append U+FFFD.
+void Utf8Append(std::string* out, char32_t cp);
+
+// Removes the last code point (what a backspace does in a text field); false if empty.
+bool Utf8PopBack(std::string* text);
+
+}  // namespace boleia::render

@@ -1,0 +1,51 @@
+// Settings: values that are not player choices (services address, culture, ads provider and
+// unit ids, the creator code), read from an optional <dataDir>/settings.json and from
+// "--set key=value" overrides. Values may be secrets: only keys are ever logged or reported.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace boleia {
+
+// The creator code credited by the creator-money field unless the "creatorCode" setting says
+// otherwise. A secret of sorts: never log it.
+inline constexpr const char* kDefaultCreatorCode = "MoonPQX7R19";
+
+// The keys the game reads. A settings file may hold others; they are kept and ignored.
+namespace SettingKeys {
+inline constexpr const char* kServicesAddress = "servicesAddress";  // "host:port"; "" = embedded
+inline constexpr const char* kCulture = "culture";                  // "pt-BR"; "" = from locale
+inline constexpr const char* kAdsProvider = "adsProvider";
+inline constexpr const char* kAdsRewardedUnitId = "adsRewardedUnitId";
+inline constexpr const char* kAdsInterstitialUnitId = "adsInterstitialUnitId";
+inline constexpr const char* kCreatorCode = "creatorCode";
+}  // namespace SettingKeys
+
+class Settings {
+public:
+    Settings() = default;
+
+    // Reads <dataDir>/settings.json when it exists: a flat JSON object whose values are
+    // strings, numbers or booleans (numbers and booleans are kept as their JSON text, "25",
+    // "0.5", "true"). A file that cannot be read or parsed, or holds any other kind of value,
+    // is ignored as a whole. Then applies each "key=value" override (split at the first '=',
+    // blanks around the key dropped; the value is taken as written). Malformed overrides are
+    // skipped. Every problem is logged at warning level and, when `error` is given, listed in
+    // *error one per line (empty when there was none); neither names any value.
+    static Settings Load(const std::filesystem::path& dataDir,
+                         const std::vector<std::string>& overrides, std::string* error);
+
+    std::string Get(std::string_view key, std::string_view def) const;
+    bool Has(std::string_view key) const;
+    void Set(std::string_view key, std::string_view value);
+    std::vector<std::string> Keys() const;  // sorted, for listings that must not show values
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace boleia

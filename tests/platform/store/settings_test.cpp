@@ -1,0 +1,136 @@
+// Settings: settings.json, --set overrides, problems reported, and values never logged.
+#include "platform/store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "temp_dir.h"
+
+namespace boleia {
+namespace {
+
+using test_support::TempDir;
+using test_support::WriteText;
+
+constexpr const char* kSecret = "s3cr3t-Valor-XYZ";
+
+bool LogMentions(std::string_view text) {
+    for (const LogLine& line : Log::Lines()) {
+        if (line.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::Clear(); }
+    TempDir temp;
+};
+
+TEST_F(SettingsTest, NothingConfiguredIsFine) {
+    std::string error = "stale";
+    const Settings s = Settings::Load(temp.path(), {}, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(s.Keys().empty());
+    EXPECT_EQ(s.Get(SettingKeys::kCreatorCode, kDefaultCreatorCode), "MoonPQX7R19");
+    EXPECT_FALSE(s.Has(SettingKeys::kCreatorCode));
+}
+
+TEST_F(SettingsTest, FileValuesOfEachKind) {
+    WriteText(
+        temp.path() / "settings.json",
+        R"({"servicesAddress":"127.0.0.1:7777","port":25,"scale":0.5,"ads":true,"culture":"pt-BR"})");
+    std::string error;
+    const Settings s = Settings::Load(temp.path(), {}, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(s.Get("servicesAddress", ""), "127.0.0.1:7777");
+    EXPECT_EQ(s.Get("port", ""), "25");
+    EXPECT_EQ(s.Get("scale", ""), "0.5");
+    EXPECT_EQ(s.Get("ads", ""), "true");
+    EXPECT_EQ(s.Get(SettingKeys::kCulture, ""), "pt-BR");
+    EXPECT_EQ(s.Keys(),
+              (std::vector<std::string>{"ads", "culture", "port", "scale", "servicesAddress"}));
+}
+
+TEST_F(SettingsTest, OverridesWinOverTheFile) {
+    WriteText(temp.path() / "settings.json", R"({"culture":"en-US","adsProvider":"none"})");
+    std::string error;
+    const Settings s = Settings::Load(
+        temp.path(), {"culture=pt-BR", " servicesAddress =host:1=2", "adsProvider="}, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(s.Get("culture", ""), "pt-BR");
+    EXPECT_EQ(s.Get("servicesAddress", ""), "host:1=2") << "split at the first '='";
+    EXPECT_TRUE(s.Has("adsProvider"));
+    EXPECT_EQ(s.Get("adsProvider", "x"), "") << "an empty value is a value";
+}
+
+TEST_F(SettingsTest, MalformedOverridesAreReportedAndSkipped) {
+    std::string error;
+    const Settings s =
+        Settings::Load(temp.path(), {kSecret, "culture=pt-BR", "=orphan", "  =x"}, &error);
+    EXPECT_EQ(s.Get("culture", ""), "pt-BR");
+    EXPECT_EQ(s.Keys(), std::vector<std::string>{"culture"});
+    EXPECT_NE(error.find("argument 1 "), std::string::npos) << error;
+    EXPECT_NE(error.find("argument 3 "), std::string::npos) << error;
+    EXPECT_NE(error.find("argument 4 "), std::string::npos) << error;
+    EXPECT_EQ(error.find(kSecret), std::string::npos) << "the text is not echoed";
+    EXPECT_EQ(error.find("orphan"), std::string::npos);
+    EXPECT_FALSE(LogMentions(kSecret));
+}
+
+struct BadFile {
+    const char* name;
+    std::string contents;
+    const char* reported;
+};
+
+class SettingsBadFile : public SettingsTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SettingsBadFile, IsIgnoredAsAWholeWithoutShowingValues) {
+    WriteText(temp.path() / "settings.json", GetParam().contents);
+    std::string error;
+    const Settings s = Settings::Load(temp.path(), {"culture=pt-BR"}, &error);
+    EXPECT_EQ(s.Keys(), std::vector<std::string>{"culture"}) << "overrides still apply";
+    EXPECT_NE(error.find("settings.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().reported), std::string::npos) << error;
+    EXPECT_EQ(error.find(kSecret), std::string::npos) << error;
+    EXPECT_FALSE(LogMentions(kSecret));
+    EXPECT_TRUE(LogMentions(GetParam().reported));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, SettingsBadFile,
+    ::testing::Values(
+        BadFile{"BrokenJson", std::string("{\"creatorCode\":\"") + kSecret + "\",",
+                "not valid JSON"},
+        BadFile{"BrokenLiteral", std::string("{\"creatorCode\":") + kSecret + "}",
+                "not valid JSON at line 1"},
+        BadFile{"Array", "[\"a\"]", "not a JSON object"},
+        BadFile{"Nested", std::string("{\"creatorCode\":\"") + kSecret + "\",\"ads\":{\"id\":1}}",
+                "value of \"ads\""},
+        BadFile{"Null", std::string("{\"creatorCode\":\"") + kSecret + "\",\"x\":null}",
+                "value of \"x\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ValuesNeverReachTheLog) {
+    WriteText(temp.path() / "settings.json", std::string("{\"creatorCode\":\"") + kSecret + "\"}");
+    const Settings s =
+        Settings::Load(temp.path(), {std::string("adsRewardedUnitId=") + kSecret}, nullptr);
+    EXPECT_EQ(s.Get(SettingKeys::kCreatorCode, kDefaultCreatorCode), kSecret);
+    EXPECT_EQ(s.Get(SettingKeys::kAdsRewardedUnitId, ""), kSecret);
+    EXPECT_TRUE(LogMentions("adsRewardedUnitId")) << "keys may be logged";
+    EXPECT_FALSE(LogMentions(kSecret));
+}
+
+TEST_F(SettingsTest, SetAndHas) {
+    Settings s;
+    EXPECT_FALSE(s.Has("k"));
+    s.Set("k", "v");
+    EXPECT_TRUE(s.Has("k"));
+    EXPECT_EQ(s.Get("k", "def"), "v");
+    s.Set("k", "w");
+    EXPECT_EQ(s.Get("k", "def"), "w");
+}
+
+}  // namespace
+}  // namespace boleia
