@@ -1,0 +1,187 @@
+// Lobby rooms: create, read, data updates, joins, heartbeats, removal and expiry.
+#include "services/lobby.h"
+
+#include <algorithm>
+
+#include "services/errors.h"
+
+namespace boleia::services {
+
+LobbyService::LobbyService(Store& store, const Clock& clock, LobbyLimits limits)
+    : store_(store), clock_(clock), limits_(limits) {}
+
+Room LobbyService::ViewFor(const Room& room, const std::string& playerId) {
+    if (room.IsMember(playerId)) return room;
+    Room view = room;
+    std::erase_if(view.data,
+                  [](const auto& kv) { return kv.second.visibility == Visibility::Member; });
+    return view;
+}
+
+void LobbyService::CheckData(const std::string& key, const DataValue& value) const {
+    if (key.empty() || key.size() > limits_.maxKeyLength)
+        throw err::InvalidArgument("data keys must be 1 to " +
+                                   std::to_string(limits_.maxKeyLength) + " characters");
+    if (value.value.size() > limits_.maxValueLength)
+        throw err::InvalidArgument("data value of \"" + key + "\" is longer than " +
+                                   std::to_string(limits_.maxValueLength) + " bytes");
+}
+
+Room LobbyService::Create(const std::string& playerId, const std::string& name, int maxPlayers,
+                          bool isPrivate, const std::map<std::string, DataValue>& data) {
+    if (name.empty() || name.size() > limits_.maxNameLength)
+        throw err::InvalidArgument("name must be 1 to " + std::to_string(limits_.maxNameLength) +
+                                   " characters");
+    if (maxPlayers < 1 || maxPlayers > limits_.maxPlayersLimit)
+        throw err::InvalidArgument("maxPlayers must be 1 to " +
+                                   std::to_string(limits_.maxPlayersLimit));
+    if (data.size() > limits_.maxDataKeys)
+        throw err::InvalidArgument("at most " + std::to_string(limits_.maxDataKeys) +
+                                   " data keys per room");
+    for (const auto& [k, v] : data) CheckData(k, v);
+    Room room;
+    room.name = name;
+    room.maxPlayers = maxPlayers;
+    room.isPrivate = isPrivate;
+    room.hostId = playerId;
+    room.createdMs = room.lastHeartbeatMs = clock_.NowMs();
+    room.members.push_back({playerId, room.createdMs});
+    room.data = data;
+    do room.id = RandomId(10);
+    while (!store_.rooms->Insert(room.id, room));
+    return room;
+}
+
+Room LobbyService::Get(const std::string& playerId, const std::string& roomId) {
+    auto room = store_.rooms->Get(roomId);
+    if (!room || Expired(*room, clock_.NowMs())) throw err::LobbyNotFound();
+    return ViewFor(*room, playerId);
+}
+
+Room LobbyService::UpdateData(const std::string& playerId, const std::string& roomId,
+                              const std::vector<DataChange>& changes) {
+    for (const auto& c : changes)
+        if (c.value) CheckData(c.key, *c.value);
+    const int64_t now = clock_.NowMs();
+    Room result;
+    bool found = store_.rooms->Update(roomId, [&](Room& r) {
+        if (Expired(r, now)) throw err::LobbyNotFound();
+        if (r.hostId != playerId) {
+            // A member may send back values exactly as they stand (a joiner echoing the
+            // listing's data): nothing changes. Any real change is the host's alone.
+            bool same = r.IsMember(playerId) &&
+                        std::all_of(changes.begin(), changes.end(), [&](const DataChange& c) {
+                            auto it = r.data.find(c.key);
+                            return c.value ? (it != r.data.end() && it->second == *c.value)
+                                           : it == r.data.end();
+                        });
+            if (!same) throw err::NotHost();
+            result = r;
+            return Mutation::Keep;
+        }
+        for (const auto& c : changes) {
+            if (c.value)
+                r.data[c.key] = *c.value;
+            else
+                r.data.erase(c.key);
+        }
+        if (r.data.size() > limits_.maxDataKeys)
+            throw err::InvalidArgument("at most " + std::to_string(limits_.maxDataKeys) +
+                                       " data keys per room");
+        result = r;
+        return Mutation::Write;
+    });
+    if (!found) throw err::LobbyNotFound();
+    return ViewFor(result, playerId);
+}
+
+Room LobbyService::Join(const std::string& playerId, const std::string& roomId) {
+    const int64_t now = clock_.NowMs();
+    Room result;
+    bool found = store_.rooms->Update(roomId, [&](Room& r) {
+        if (Expired(r, now)) throw err::LobbyNotFound();
+        result = r;
+        if (r.IsMember(playerId)) return Mutation::Keep;  // joining twice changes nothing
+        if (r.AvailableSlots() <= 0) throw err::LobbyFull();
+        r.members.push_back({playerId, now});
+        result = r;
+        return Mutation::Write;
+    });
+    if (!found) throw err::LobbyNotFound();
+    return ViewFor(result, playerId);
+}
+
+void LobbyService::Heartbeat(const std::string& playerId, const std::string& roomId) {
+    const int64_t now = clock_.NowMs();
+    bool found = store_.rooms->Update(roomId, [&](Room& r) {
+        if (Expired(r, now)) throw err::LobbyNotFound();
+        if (r.hostId != playerId) throw err::NotHost();
+        r.lastHeartbeatMs = now;
+        return Mutation::Write;
+    });
+    if (!found) throw err::LobbyNotFound();
+}
+
+void LobbyService::Delete(const std::string& playerId, const std::string& roomId) {
+    const int64_t now = clock_.NowMs();
+    bool found = store_.rooms->Update(roomId, [&](Room& r) {
+        if (Expired(r, now)) throw err::LobbyNotFound();
+        if (r.hostId != playerId) throw err::NotHost();
+        return Mutation::Erase;
+    });
+    if (!found) throw err::LobbyNotFound();
+}
+
+void LobbyService::RemovePlayer(const std::string& playerId, const std::string& roomId,
+                                const std::string& targetPlayerId) {
+    const int64_t now = clock_.NowMs();
+    bool found = store_.rooms->Update(roomId, [&](Room& r) {
+        if (Expired(r, now)) throw err::LobbyNotFound();
+        if (playerId != targetPlayerId && playerId != r.hostId)
+            throw err::Forbidden("only the host may remove another player");
+        auto it = std::find_if(r.members.begin(), r.members.end(),
+                               [&](const Member& m) { return m.playerId == targetPlayerId; });
+        if (it == r.members.end()) throw err::NotMember();
+        r.members.erase(it);
+        // A host who leaves hands nothing over: the room stays without a host until it
+        // expires, which is how clients see that their host is gone.
+        if (r.hostId == targetPlayerId) r.hostId.clear();
+        return Mutation::Write;
+    });
+    if (!found) throw err::LobbyNotFound();
+}
+
+std::vector<std::string> LobbyService::JoinedRooms(const std::string& playerId) {
+    const int64_t now = clock_.NowMs();
+    std::vector<std::pair<int64_t, std::string>> found;
+    store_.rooms->ForEach([&](const Room& r) {
+        if (Expired(r, now)) return;
+        for (const auto& m : r.members)
+            if (m.playerId == playerId) found.emplace_back(m.joinedMs, r.id);
+    });
+    std::sort(found.begin(), found.end());  // oldest membership first
+    std::vector<std::string> ids;
+    for (auto& [t, id] : found) ids.push_back(std::move(id));
+    return ids;
+}
+
+size_t LobbyService::Sweep() {
+    const int64_t now = clock_.NowMs();
+    std::vector<std::string> expired;
+    store_.rooms->ForEach([&](const Room& r) {
+        if (Expired(r, now)) expired.push_back(r.id);
+    });
+    size_t removed = 0;
+    for (const auto& id : expired) {
+        // Checked again inside the update: a heartbeat may have come in between.
+        bool erased = false;
+        store_.rooms->Update(id, [&](Room& r) {
+            erased = Expired(r, now);
+            return erased ? Mutation::Erase : Mutation::Keep;
+        });
+        if (erased) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace boleia::services

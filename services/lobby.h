@@ -1,0 +1,96 @@
+// Lobby: rooms that players list, join and keep alive. Member-only data values never
+// leave the service for a player who is not a member of the room.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/clock.h"
+#include "services/store.h"
+
+namespace boleia::services {
+
+struct LobbyLimits {
+    size_t maxNameLength = 64;
+    int maxPlayersLimit = 100;
+    size_t maxDataKeys = 32;
+    size_t maxKeyLength = 64;
+    size_t maxValueLength = 2048;
+    int64_t unlistedAfterMs = 30'000;    // no heartbeat this long: left out of queries
+    int64_t deletedAfterMs = 3'600'000;  // no heartbeat this long: deleted
+};
+
+enum class FilterField { AvailableSlots, MaxPlayers, Name, Created };
+enum class FilterOp { EQ, NE, LT, LE, GT, GE };
+enum class OrderField { Created, Name };
+
+struct QueryFilter {
+    FilterField field = FilterField::AvailableSlots;
+    FilterOp op = FilterOp::GT;
+    std::string value;  // text; numeric fields read it as an integer
+};
+struct QueryOrder {
+    OrderField field = OrderField::Created;
+    bool descending = false;
+};
+struct QueryOptions {
+    std::vector<QueryFilter> filters;
+    std::vector<QueryOrder> order;  // empty: newest first
+    int count = 10;                 // 1 to 100
+    std::string continuationToken;  // from the previous page of the same query
+};
+struct QueryResult {
+    std::vector<Room> rooms;        // as the asking player may see them
+    std::string continuationToken;  // empty on the last page
+};
+
+// A change of one data key; no value removes the key.
+struct DataChange {
+    std::string key;
+    std::optional<DataValue> value;
+};
+
+class LobbyService {
+public:
+    LobbyService(Store& store, const Clock& clock, LobbyLimits limits = {});
+
+    // Every call throws ServiceError on refusal. playerId is the signed-in caller.
+    Room Create(const std::string& playerId, const std::string& name, int maxPlayers,
+                bool isPrivate, const std::map<std::string, DataValue>& data);
+    Room Get(const std::string& playerId, const std::string& roomId);
+    Room UpdateData(const std::string& playerId, const std::string& roomId,
+                    const std::vector<DataChange>& changes);
+    QueryResult Query(const std::string& playerId, const QueryOptions& options);
+    Room Join(const std::string& playerId, const std::string& roomId);
+    void Heartbeat(const std::string& playerId, const std::string& roomId);
+    void Delete(const std::string& playerId, const std::string& roomId);
+    void RemovePlayer(const std::string& playerId, const std::string& roomId,
+                      const std::string& targetPlayerId);
+    std::vector<std::string> JoinedRooms(const std::string& playerId);
+
+    // Deletes the rooms past their hour without heartbeat; returns how many.
+    size_t Sweep();
+
+    // The room as playerId may see it (member-only values dropped for non-members).
+    static Room ViewFor(const Room& room, const std::string& playerId);
+
+private:
+    bool Expired(const Room& r, int64_t now) const {
+        return now - r.lastHeartbeatMs >= limits_.deletedAfterMs;
+    }
+    void CheckData(const std::string& key, const DataValue& value) const;
+
+    Store& store_;
+    const Clock& clock_;
+    LobbyLimits limits_;
+};
+
+// Names used on the wire; false/nullopt on an unknown name.
+std::optional<FilterField> ParseFilterField(const std::string& s);
+std::optional<FilterOp> ParseFilterOp(const std::string& s);
+std::optional<OrderField> ParseOrderField(const std::string& s);
+
+}  // namespace boleia::services

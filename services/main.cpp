@@ -1,0 +1,42 @@
+// boleia-services: runs one services instance until SIGINT or SIGTERM.
+#include <pthread.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "services/options.h"
+#include "services/server.h"
+
+int main(int argc, char** argv) {
+    using namespace boleia::services;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ServerOptions options;
+    std::string error;
+    bool help = false;
+    if (!ParseOptions(
+            args, [](const char* name) { return std::getenv(name); }, &options, &error, &help)) {
+        std::fprintf(stderr, "boleia-services: %s\n", error.c_str());
+        return 2;
+    }
+    if (help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    // Block the stop signals before any thread starts, so only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Server server(options);
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "boleia-services: %s\n", error.c_str());
+        return 1;
+    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,91 @@
+// Server: one services instance — HTTP API, relay and the store — in one process.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "services/auth.h"
+#include "services/clock.h"
+#include "services/lobby.h"
+#include "services/log.h"
+#include "services/metrics.h"
+#include "services/rate_limiter.h"
+#include "services/relay_allocations.h"
+#include "services/relay_server.h"
+#include "services/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace boleia::services {
+
+struct ServerOptions {
+    std::string bindAddress = "127.0.0.1";
+    int httpPort = 7780;         // 0 = pick a free port
+    int relayPort = 7781;        // plain relay endpoint; 0 = pick
+    int relaySecurePort = 7782;  // encrypted relay endpoint; 0 = pick
+    std::string publicAddress;   // handed out in allocations; empty = bind address
+    std::string secretFile;      // signing secret; empty = a fresh one per run
+    std::string redisAddress;    // "host:port"; empty = in-memory state
+    std::string redisPrefix = "boleia";
+    std::string instanceId;  // empty = random
+    LogLevel logLevel = LogLevel::Info;
+    const Clock* clock = nullptr;  // null = system clock
+    int64_t tokenTtlMs = 3'600'000;
+    double rateLimitPerSecond = 20;  // per player; 0 = off
+    double rateLimitBurst = 40;
+    LobbyLimits lobby;
+    int64_t clientIdleMs = 10'000;
+    int64_t hostIdleMs = 60'000;
+    int sweepIntervalMs = 1000;  // real time between room expiry sweeps
+    int httpThreads = 8;
+};
+
+class Server {
+public:
+    explicit Server(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    bool Start(std::string* error);  // returns once the HTTP port answers
+    void Stop();
+    bool Running() const { return running_; }
+
+    std::string BaseUrl() const;  // http://address:port
+    int HttpPort() const { return httpPort_; }
+    int RelayPort() const;
+    int RelaySecurePort() const;
+    const std::string& InstanceId() const { return options_.instanceId; }
+
+    // Runs room expiry and relay idle checks now (tests move a manual clock first).
+    void RunMaintenance();
+
+    Metrics& GetMetrics() { return metrics_; }
+    Gauges CurrentGauges();
+
+private:
+    ServerOptions options_;
+    const Clock* clock_;
+    Metrics metrics_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<AuthService> auth_;
+    std::unique_ptr<LobbyService> lobby_;
+    std::unique_ptr<RelayServer> relay_;
+    std::unique_ptr<RelayAllocations> allocations_;
+    std::unique_ptr<RateLimiter> limiter_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread httpThread_;
+    std::thread sweepThread_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    std::atomic<bool> running_{false};
+    int httpPort_ = 0;
+};
+
+}  // namespace boleia::services

@@ -1,0 +1,54 @@
+// Store: the services' shared state behind one interface, so one instance can keep it
+// in memory and many instances can share it through Redis.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "services/records.h"
+
+namespace boleia::services {
+
+// What an update does with the record it was handed.
+enum class Mutation { Keep, Write, Erase };
+
+// A keyed table of records. Every call is atomic against other callers, also across
+// instances. A backend failure throws ServiceError store_unavailable.
+template <class T>
+class Table {
+public:
+    using Mutator = std::function<Mutation(T&)>;
+    virtual ~Table() = default;
+
+    virtual std::optional<T> Get(const std::string& id) = 0;
+    virtual bool Insert(const std::string& id, const T& value) = 0;  // false if id is taken
+    virtual void Put(const std::string& id, const T& value) = 0;     // insert or replace
+    virtual bool Erase(const std::string& id) = 0;                   // false if absent
+    // Reads, changes and writes back in one step; false if the record is absent. The
+    // mutator may run more than once (optimistic retries) and may throw to abort.
+    virtual bool Update(const std::string& id, const Mutator& fn) = 0;
+    // Visits every record; the callback must not call back into this table. Cost: the
+    // whole table (Redis: one round trip per 500 records).
+    virtual void ForEach(const std::function<void(const T&)>& fn) = 0;
+    virtual size_t Size() = 0;
+};
+
+struct Store {
+    std::unique_ptr<Table<Room>> rooms;
+    std::unique_ptr<Table<Device>> devices;
+    std::unique_ptr<Table<SigningKey>> signingKeys;
+    std::unique_ptr<Table<Allocation>> allocations;
+    std::unique_ptr<Table<JoinCode>> joinCodes;
+    std::string backendName;  // "memory" or "redis"
+};
+
+std::unique_ptr<Store> MakeMemoryStore();
+
+// Connects to Redis at "host:port"; keys start with prefix + ":". Null and *error set
+// when Redis does not answer.
+std::unique_ptr<Store> MakeRedisStore(const std::string& address, const std::string& prefix,
+                                      std::string* error);
+
+}  // namespace boleia::services

@@ -1,0 +1,79 @@
+// REF paths: every root and step form, on a small tree.
+#include <gtest/gtest.h>
+
+#include "platform/automation/ref_path.h"
+#include "support/test_world.h"
+
+namespace boleia {
+namespace {
+
+class Frete : public Behaviour {
+public:
+    struct Ponto {
+        Ref<GameObject> pontoStart;
+        std::string nome;
+        BOLEIA_RECORD(pontoStart, nome)
+    };
+    std::vector<Ponto> pontos;
+    Ref<GameObject> painel;
+    float preco = 12.5f;
+    BOLEIA_FIELDS(Frete, pontos, painel, preco)
+};
+
+struct RefTest : ::testing::Test {
+    test::TestWorld t;
+    GameObject *root, *panel, *button, *deep;
+    void SetUp() override {
+        World& w = t.world();
+        root = w.CreateObject("Canvas");
+        panel = w.CreateObject("Painel", &root->transform());
+        button = w.CreateObject("OnPlay", &panel->transform());
+        w.CreateObject("Second", &root->transform());
+        deep = w.CreateObject("Fundo", &button->transform());
+        deep->tag = "Truck";
+        auto* frete = w.CreateObject("Sistema")->AddComponent<Frete>();
+        frete->painel = panel;
+        frete->pontos = {{root, "a"}, {deep, "b"}};
+    }
+    GameObject* Object(const char* ref) {
+        RefResult r = ResolveRef(t.world(), ref);
+        EXPECT_TRUE(r.ok()) << ref << ": " << r.error;
+        return r.object;
+    }
+};
+
+TEST_F(RefTest, EveryFormFindsItsObject) {
+    struct Case {
+        const char* ref;
+        GameObject* const* expected;
+    } cases[] = {
+        {"Canvas/Painel/OnPlay", &button}, {"Canvas/*/OnPlay", &button}, {"Canvas/#0/#0", &button},
+        {"Canvas/**/Fundo", &deep},        {"**/OnPlay", &button},       {"#Truck", &deep},
+        {"Frete.painel/OnPlay", &button},
+        {"Frete.pontos[1].pontoStart", &deep}, {"Canvas/**", &root},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Object(c.ref), *c.expected) << c.ref;
+    }
+}
+
+TEST_F(RefTest, FieldsAndMisses) {
+    RefResult price = ResolveRef(t.world(), "Frete.preco");
+    ASSERT_TRUE(price.field);
+    EXPECT_DOUBLE_EQ(price.field->number, 12.5);
+    EXPECT_EQ(ResolveRef(t.world(), "Frete.pontos[0].nome").field->text, "a");
+    for (const char* miss : {"Nada", "Canvas/Nada", "Canvas/#9", "Frete.nada", "Frete.pontos[5]",
+                             "Frete.pontos[x]", "Outro.campo", "#Sem", "", "**/Nada"})
+        EXPECT_FALSE(ResolveRef(t.world(), miss).ok()) << miss;
+}
+
+TEST(SplitWords, QuotesGroupBlanksAndEscapes) {
+    std::string error;
+    EXPECT_EQ(SplitWords(R"(type **/Nome "Zé da \"Boleia\"" )", &error),
+              (std::vector<std::string>{"type", "**/Nome", "Zé da \"Boleia\""}));
+    EXPECT_TRUE(SplitWords("click \"open", &error).empty());
+    EXPECT_EQ(error, "unclosed double quote");
+}
+
+}  // namespace
+}  // namespace boleia

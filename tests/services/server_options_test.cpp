@@ -1,0 +1,93 @@
+// Flags, environment variables and the signing secret file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "services/options.h"
+#include "services/secret_file.h"
+
+namespace boleia::services {
+namespace {
+
+struct Env {
+    std::map<std::string, std::string> vars;
+    std::function<const char*(const char*)> Fn() const {
+        return [this](const char* name) -> const char* {
+            auto it = vars.find(name);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        };
+    }
+};
+
+TEST(ServerOptions, FlagsAndEnvironmentFillEveryOption) {
+    Env env{{{"BOLEIA_HTTP_PORT", "9000"},
+             {"BOLEIA_REDIS", "127.0.0.1:6400"},
+             {"BOLEIA_LOG_LEVEL", "debug"},
+             {"BOLEIA_BIND", "0.0.0.0"}}};
+    ServerOptions o;
+    std::string error;
+    bool help = false;
+    ASSERT_TRUE(ParseOptions(
+        {"--http-port", "9100", "--relay-port=9101", "--relay-secure-port", "9102",
+         "--public-address", "203.0.113.5", "--secret-file", "/tmp/s", "--instance-id", "eu-1"},
+        env.Fn(), &o, &error, &help))
+        << error;
+    EXPECT_EQ(o.httpPort, 9100);  // the flag wins over the environment
+    EXPECT_EQ(o.relayPort, 9101);
+    EXPECT_EQ(o.relaySecurePort, 9102);
+    EXPECT_EQ(o.bindAddress, "0.0.0.0");
+    EXPECT_EQ(o.publicAddress, "203.0.113.5");
+    EXPECT_EQ(o.secretFile, "/tmp/s");
+    EXPECT_EQ(o.redisAddress, "127.0.0.1:6400");
+    EXPECT_EQ(o.logLevel, LogLevel::Debug);
+    EXPECT_EQ(o.instanceId, "eu-1");
+    EXPECT_FALSE(help);
+}
+
+TEST(ServerOptions, BadValuesAreNamed) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--http-port", "70000"}, {"--relay-port", "x"}, {"--log-level", "loud"},
+        {"--nonsense", "1"},      {"--http-port"},       {"--bind="}};
+    for (const auto& args : cases) {
+        ServerOptions o;
+        std::string error;
+        bool help = false;
+        EXPECT_FALSE(ParseOptions(args, Env{}.Fn(), &o, &error, &help)) << args[0];
+        EXPECT_NE(error.find(args[0].substr(0, args[0].find('='))), std::string::npos) << error;
+    }
+    Env env{{{"BOLEIA_RELAY_PORT", "-3"}}};
+    ServerOptions o;
+    std::string error;
+    bool help = false;
+    EXPECT_FALSE(ParseOptions({}, env.Fn(), &o, &error, &help));
+    EXPECT_NE(error.find("BOLEIA_RELAY_PORT"), std::string::npos);
+}
+
+TEST(SecretFile, MadeOnceWithOwnerOnlyModeThenReadBack) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("boleia-secret-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "signing.secret").string();
+    Bytes first, second;
+    std::string error;
+    ASSERT_TRUE(LoadOrCreateSecret(path, &first, &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(LoadOrCreateSecret(path, &second, &error)) << error;
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.size(), 32u);
+
+    std::ofstream(path, std::ios::trunc) << "not hex";
+    EXPECT_FALSE(LoadOrCreateSecret(path, &second, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace boleia::services
