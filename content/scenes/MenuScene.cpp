@@ -204,7 +204,7 @@ void BuildMenuScene(World& world) {
     thanksTitle->bold = true;
     Rect(*thanksTitle)->SetAnchored({0.5f, 0}, {0, 40}, {640, 56}, {0.5f, 0});
     Text* thanksText = CreateText(&popup->transform(), "Texto",
-                                  "Um presente para começar a sua frota: R$ 100.000.", 28);
+                                  "Um presente para começar a sua frota:\nR$ 100.000", 28);
     Rect(*thanksText)->SetAnchored({0.5f, 0}, {0, 110}, {620, 100}, {0.5f, 0});
     Button* close = CreateButton(&popup->transform(), "Fechar", "Receber", {0.1f, 0.62f, 0.28f, 1});
     Rect(*close)->SetAnchored({0.5f, 1}, {0, -36}, {320, 88}, {0.5f, 1});

@@ -42,33 +42,42 @@ float Input::GetAxis(std::string_view axis) const {
 }
 
 void Input::QueueKey(std::string_view name, bool down) {
-    queue_.push_back({Event::Key, Normalize(name), down});
+    Event e;
+    e.kind = Event::Key;
+    e.name = Normalize(name);
+    e.down = down;
+    queue_.push_back(e);
 }
 void Input::QueueMouseMove(Vector2 p) {
-    Event e{Event::MouseMove};
+    Event e;
+    e.kind = Event::MouseMove;
     e.position = p;
     queue_.push_back(e);
 }
 void Input::QueueMouseButton(int button, bool down) {
-    Event e{Event::MouseButton};
+    Event e;
+    e.kind = Event::MouseButton;
     e.id = button;
     e.down = down;
     queue_.push_back(e);
 }
 void Input::QueueScroll(float delta) {
-    Event e{Event::Scroll};
+    Event e;
+    e.kind = Event::Scroll;
     e.value = delta;
     queue_.push_back(e);
 }
 void Input::QueueTouch(int fingerId, Vector2 position, TouchPhase phase) {
-    Event e{Event::Touch};
+    Event e;
+    e.kind = Event::Touch;
     e.id = fingerId;
     e.position = position;
     e.phase = phase;
     queue_.push_back(e);
 }
 void Input::QueueText(std::string_view utf8) {
-    Event e{Event::Text};
+    Event e;
+    e.kind = Event::Text;
     e.name = std::string(utf8);
     queue_.push_back(e);
 }
