@@ -1,10 +1,10 @@
 // startup: launches the game N times (headless and, when a GL context can be made, in an
 // offscreen window) and reports the time to the first menu frame and the peak memory.
 // Last line: "startup: first menu frame X ms (median of N), peak memory Y MiB"
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +21,8 @@ extern char** environ;
 namespace {
 
 struct Run {
-    double ms = -1;     // as the game logs it
-    double peakMiB = 0; // maximum resident set of the process
+    double ms = -1;      // as the game logs it
+    double peakMiB = 0;  // maximum resident set of the process
 };
 
 Run LaunchOnce(bool windowed, const std::filesystem::path& work) {
@@ -52,7 +52,8 @@ Run LaunchOnce(bool windowed, const std::filesystem::path& work) {
     std::string line;
     const std::string marker = "startup: first menu frame after ";
     while (std::getline(in, line))
-        if (auto at = line.find(marker); at != std::string::npos) run.ms = std::atof(line.c_str() + at + marker.size());
+        if (auto at = line.find(marker); at != std::string::npos)
+            run.ms = std::atof(line.c_str() + at + marker.size());
     return run;
 }
 
@@ -63,7 +64,8 @@ void Report(const char* label, bool windowed, int runs, const std::filesystem::p
     for (int i = 0; i < runs; ++i) {
         Run r = LaunchOnce(windowed, work);
         if (r.ms < 0) {
-            std::printf("%-10s run %d: no menu frame (see %s)\n", label, i, (work / "log.txt").c_str());
+            std::printf("%-10s run %d: no menu frame (see %s)\n", label, i,
+                        (work / "log.txt").c_str());
             return;
         }
         times.push_back(r.ms);
@@ -71,8 +73,9 @@ void Report(const char* label, bool windowed, int runs, const std::filesystem::p
     }
     std::sort(times.begin(), times.end());
     double median = times[times.size() / 2];
-    std::printf("%-10s first menu frame: median %.0f ms, min %.0f ms, max %.0f ms; peak memory %.1f MiB\n",
-                label, median, times.front(), times.back(), peak);
+    std::printf(
+        "%-10s first menu frame: median %.0f ms, min %.0f ms, max %.0f ms; peak memory %.1f MiB\n",
+        label, median, times.front(), times.back(), peak);
     *medianOut = median;
     *peakOut = peak;
 }
@@ -81,7 +84,8 @@ void Report(const char* label, bool windowed, int runs, const std::filesystem::p
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::filesystem::path work = std::filesystem::temp_directory_path() / ("boleia-startup-" + std::to_string(getpid()));
+    std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("boleia-startup-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
     setenv("SDL_VIDEODRIVER", getenv("DISPLAY") ? "x11" : "offscreen", 0);
     double headlessMs = -1, headlessPeak = 0, windowMs = -1, windowPeak = 0;
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(work);
     double ms = windowMs >= 0 ? windowMs : headlessMs;
     double peak = windowMs >= 0 ? windowPeak : headlessPeak;
-    std::printf("startup: first menu frame %.0f ms (median of %d), peak memory %.1f MiB\n", ms, runs, peak);
+    std::printf("startup: first menu frame %.0f ms (median of %d), peak memory %.1f MiB\n", ms,
+                runs, peak);
     return ms >= 0 ? 0 : 1;
 }

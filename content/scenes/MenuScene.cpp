@@ -49,7 +49,8 @@ void BuildBackdrop(Transform* canvas) {
         Rect(*dash)->SetAnchored({0, 0.5f}, {40 + i * 170.f, 0}, {90, 8}, {0, 0.5f});
         dash->GetComponent<Image>()->raycastTarget = false;
     }
-    Text* title = CreateText(canvas, "Titulo", "BOLEIA", 64, TextAnchor::MiddleLeft, palette::kAccent);
+    Text* title =
+        CreateText(canvas, "Titulo", "BOLEIA", 64, TextAnchor::MiddleLeft, palette::kAccent);
     title->bold = true;
     Rect(*title)->SetAnchored({0, 0}, {40, 18}, {500, 70}, {0, 0});
     Text* sub = CreateText(canvas, "Subtitulo", "Caminhões pelas estradas do Brasil", 24,
@@ -97,7 +98,8 @@ void BuildMenuScene(World& world) {
     Rect(*tabBar)->SetAnchored({0.5f, 1}, {0, 0}, {1280, 100}, {0.5f, 1});
     const char* tabNames[] = {"Início", "Garagem", "Finanças", "Ajustes"};
     for (int i = 0; i < 4; ++i) {
-        Button* tab = CreateButton(&tabBar->transform(), "OpenMenu", tabNames[i], tabs->inactiveColor, 26);
+        Button* tab =
+            CreateButton(&tabBar->transform(), "OpenMenu", tabNames[i], tabs->inactiveColor, 26);
         Rect(*tab)->SetAnchored({0, 0.5f}, {40 + i * 305.f, 0}, {285, 76}, {0, 0.5f});
         Text* label = tab->transform().GetChild(0)->gameObject().GetComponent<Text>();
         Rect(*label)->SetStretch(60, 0, 0, 0);
@@ -115,9 +117,12 @@ void BuildMenuScene(World& world) {
     GameObject* inicio = world.CreateObject("Inicio", &pages->transform());
     Rect(*inicio)->SetStretch();
     GameObject* modeCard = Card(&inicio->transform(), "CartaoModo", {0, 0}, {600, 470});
-    Label(&modeCard->transform(), "TituloModo", "Modo de jogo", {32, 20}, {536, 44}, 30, Color::White());
-    Button* off = PlaceButton(&modeCard->transform(), "SelectOffline", "OFFLINE", {32, 80}, {260, 84});
-    Button* on = PlaceButton(&modeCard->transform(), "SelectOnline", "ONLINE", {308, 80}, {260, 84});
+    Label(&modeCard->transform(), "TituloModo", "Modo de jogo", {32, 20}, {536, 44}, 30,
+          Color::White());
+    Button* off =
+        PlaceButton(&modeCard->transform(), "SelectOffline", "OFFLINE", {32, 80}, {260, 84});
+    Button* on =
+        PlaceButton(&modeCard->transform(), "SelectOnline", "ONLINE", {308, 80}, {260, 84});
     for (Button* b : {off, on}) {
         b->GetComponent<Image>()->color = Color::White();
         b->transform().GetChild(0)->gameObject().GetComponent<Text>()->text =
@@ -144,7 +149,8 @@ void BuildMenuScene(World& world) {
 
     GameObject* extras = Card(&inicio->transform(), "CartaoExtras", {640, 0}, {560, 200});
     Label(&extras->transform(), "TituloExtras", "Boleia", {32, 16}, {496, 44}, 30, Color::White());
-    Button* link = PlaceButton(&extras->transform(), "OpenLink", "Site oficial", {32, 84}, {240, 84});
+    Button* link =
+        PlaceButton(&extras->transform(), "OpenLink", "Site oficial", {32, 84}, {240, 84});
     Button* quit = PlaceButton(&extras->transform(), "Sair", "Sair", {288, 84}, {240, 84},
                                {0.62f, 0.16f, 0.16f, 1});
     std::string site = world.settings ? world.settings->Get("site", "https://boleia.com.br")
@@ -154,7 +160,8 @@ void BuildMenuScene(World& world) {
 
     // Page 1 — Garagem (the shop comes with the catalog).
     GameObject* garagem = CreatePanel(&pages->transform(), "Garagem", palette::kPanel, 18);
-    Label(&garagem->transform(), "TituloGaragem", "Garagem", {32, 20}, {600, 48}, 34, Color::White());
+    Label(&garagem->transform(), "TituloGaragem", "Garagem", {32, 20}, {600, 48}, 34,
+          Color::White());
 
     // Page 2 — Finanças.
     GameObject* financas = world.CreateObject("Financas", &pages->transform());
@@ -163,14 +170,16 @@ void BuildMenuScene(World& world) {
 
     // Page 3 — Ajustes (settings come with the settings panel).
     GameObject* ajustes = CreatePanel(&pages->transform(), "Ajustes", palette::kPanel, 18);
-    Label(&ajustes->transform(), "TituloAjustes", "Ajustes", {32, 20}, {600, 48}, 34, Color::White());
+    Label(&ajustes->transform(), "TituloAjustes", "Ajustes", {32, 20}, {600, 48}, 34,
+          Color::White());
 
     tabs->menus = {inicio, garagem, financas, ajustes};
     tabs->startMenuIndex = 0;
 
     // [SECTION] Always on top of the pages: balance and version.
     AddBalanceLabel(canvas);
-    Text* versionLabel = CreateText(canvas, "Versao", "", 20, TextAnchor::MiddleRight, palette::kMuted);
+    Text* versionLabel =
+        CreateText(canvas, "Versao", "", 20, TextAnchor::MiddleRight, palette::kMuted);
     Rect(*versionLabel)->SetAnchored({1, 0}, {-28, 84}, {300, 28}, {1, 0});
     version->versionLabel = versionLabel;
 

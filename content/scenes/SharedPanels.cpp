@@ -25,26 +25,25 @@ GameObject* AddBalanceLabel(Transform* canvas) {
 }
 
 Prefab FinanceRowTemplate() {
-    return Prefab{"LinhaFinancas", [](GameObject& root) {
-                      root.layer = 5;
-                      RectTransform* rt = Rect(root);
-                      rt->sizeDelta = {0, 92};
-                      auto* bg = root.AddComponent<Image>();
-                      bg->color = palette::kCard;
-                      bg->cornerRadius = 10;
-                      bg->raycastTarget = false;
-                      Text* d = CreateText(&root.transform(), "Descricao", "", 26,
-                                           TextAnchor::UpperLeft);
-                      Rect(*d)->SetStretch(18, 12, 260, 44);
-                      d->bold = true;
-                      Text* date = CreateText(&root.transform(), "Data", "", 20,
-                                              TextAnchor::LowerLeft, palette::kMuted);
-                      Rect(*date)->SetStretch(18, 48, 260, 12);
-                      Text* v = CreateText(&root.transform(), "Valor", "", 26,
-                                           TextAnchor::MiddleRight);
-                      Rect(*v)->SetStretch(300, 0, 18, 0);
-                      v->bold = true;
-                  }};
+    return Prefab{
+        "LinhaFinancas", [](GameObject& root) {
+            root.layer = 5;
+            RectTransform* rt = Rect(root);
+            rt->sizeDelta = {0, 92};
+            auto* bg = root.AddComponent<Image>();
+            bg->color = palette::kCard;
+            bg->cornerRadius = 10;
+            bg->raycastTarget = false;
+            Text* d = CreateText(&root.transform(), "Descricao", "", 26, TextAnchor::UpperLeft);
+            Rect(*d)->SetStretch(18, 12, 260, 44);
+            d->bold = true;
+            Text* date = CreateText(&root.transform(), "Data", "", 20, TextAnchor::LowerLeft,
+                                    palette::kMuted);
+            Rect(*date)->SetStretch(18, 48, 260, 12);
+            Text* v = CreateText(&root.transform(), "Valor", "", 26, TextAnchor::MiddleRight);
+            Rect(*v)->SetStretch(300, 0, 18, 0);
+            v->bold = true;
+        }};
 }
 
 UIFinancas* AddFinancePanel(Transform* parent, bool withCreatorCode) {

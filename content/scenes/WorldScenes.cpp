@@ -14,7 +14,8 @@ void BuildWorldHud(World& world, const char* title) {
     Transform* canvas = &canvasObject->transform();
     GameObject* ground = CreatePanel(canvas, "Fundo", {0.16f, 0.24f, 0.14f, 1}, 0);
     ground->GetComponent<Image>()->raycastTarget = false;
-    Text* heading = CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
+    Text* heading =
+        CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
     Rect(*heading)->SetAnchored({0, 0}, {40, 20}, {800, 60}, {0, 0});
     AddBalanceLabel(canvas);
@@ -40,7 +41,11 @@ void BuildWorldHud(World& world, const char* title) {
 
 }  // namespace
 
-void BuildOfflineScene(World& world) { BuildWorldHud(world, "Modo offline"); }
-void BuildOnlineScene(World& world) { BuildWorldHud(world, "Sala online"); }
+void BuildOfflineScene(World& world) {
+    BuildWorldHud(world, "Modo offline");
+}
+void BuildOnlineScene(World& world) {
+    BuildWorldHud(world, "Sala online");
+}
 
 }  // namespace boleia

@@ -16,7 +16,8 @@ const char* UsageText() {
            "  --seed N             seed of the random source\n"
            "  --fixed-dt S         every frame lasts S seconds (repeatable runs)\n"
            "  --culture C          number format, e.g. pt-BR or en-US (default: from LANG)\n"
-           "  --set KEY=VALUE      an operator setting (repeatable), e.g. services=http://host:port\n"
+           "  --set KEY=VALUE      an operator setting (repeatable), e.g. "
+           "services=http://host:port\n"
            "  --help               this text\n";
 }
 
@@ -40,7 +41,8 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
             const char* v = value("--window");
             if (!v) return false;
             int w = 0, h = 0;
-            if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 16384 || h > 16384) {
+            if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 16384 ||
+                h > 16384) {
                 *error = "--window takes WxH, e.g. 1280x720";
                 return false;
             }

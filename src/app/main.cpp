@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         wo.fullscreen = options.fullscreen;
         window = render::Window::Open(wo, &error);
         if (!window) {
-            std::fprintf(stderr, "boleia: cannot open a window: %s (try --headless)\n", error.c_str());
+            std::fprintf(stderr, "boleia: cannot open a window: %s (try --headless)\n",
+                         error.c_str());
             return 1;
         }
         canvas = std::make_unique<render::Canvas2D>();
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
             SetTextInputActive(ui->wantsTextInput());
         }
         Clock::time_point now = Clock::now();
-        float dt = options.fixedDt ? *options.fixedDt : std::chrono::duration<float>(now - last).count();
+        float dt =
+            options.fixedDt ? *options.fixedDt : std::chrono::duration<float>(now - last).count();
         last = now;
         world.Frame(dt);
         if (!reportedMenu && SceneNameEquals(world.activeScene().name, "Menu")) {

@@ -10,7 +10,8 @@ namespace boleia {
 
 Store& Prefs() {
     World* world = World::Current();
-    assert(world && world->store && "attach a Store to the World (world.store) before running game code");
+    assert(world && world->store &&
+           "attach a Store to the World (world.store) before running game code");
     if (!world || !world->store) {
         // Release builds: keep running on a throwaway store rather than crash.
         static Store fallback(std::filesystem::temp_directory_path() / "boleia-no-store");

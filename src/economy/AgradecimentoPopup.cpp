@@ -22,7 +22,8 @@ void AgradecimentoPopup::MostrarAgradecimento() {
 
 void AgradecimentoPopup::Fechar() {
     if (GameObject* popup = painelAgradecimento.get()) popup->SetActive(false);
-    if (DinheiroManager* ledger = DinheiroManager::Instance.get()) ledger->Adicionar(100000, "Premio");
+    if (DinheiroManager* ledger = DinheiroManager::Instance.get())
+        ledger->Adicionar(100000, "Premio");
 }
 
 }  // namespace boleia

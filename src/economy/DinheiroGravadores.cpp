@@ -8,7 +8,8 @@ namespace boleia {
 void DinheiroGravadores::MoneyDev() {
     InputField* field = Field.get();
     if (!field || Key.empty() || field->text() != Key) return;
-    if (DinheiroManager* ledger = DinheiroManager::Instance.get()) ledger->Adicionar(Valor, "Recebido");
+    if (DinheiroManager* ledger = DinheiroManager::Instance.get())
+        ledger->Adicionar(Valor, "Recebido");
 }
 
 }  // namespace boleia

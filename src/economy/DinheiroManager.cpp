@@ -13,7 +13,9 @@ namespace boleia {
 
 namespace {
 constexpr int kMaxStoredRecords = 10000;
-std::string Now() { return FormatDate(LocalNow(), "dd/MM/yyyy HH:mm"); }
+std::string Now() {
+    return FormatDate(LocalNow(), "dd/MM/yyyy HH:mm");
+}
 std::string HistoricoKey(int i, const char* suffix) {
     return std::string(DinheiroManager::CHAVE_HISTORICO) + std::to_string(i) + suffix;
 }

@@ -18,7 +18,9 @@ void DinheiroUIText::OnEnable() {
     if (DinheiroManager* ledger = DinheiroManager::Instance.get()) AtualizarTexto(ledger->saldo);
 }
 
-void DinheiroUIText::OnDisable() { DinheiroManager::OnSaldoAlterado.Unsubscribe(this); }
+void DinheiroUIText::OnDisable() {
+    DinheiroManager::OnSaldoAlterado.Unsubscribe(this);
+}
 
 void DinheiroUIText::Start() {
     DinheiroManager* ledger = DinheiroManager::Instance.get();

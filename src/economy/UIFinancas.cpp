@@ -20,7 +20,9 @@ void UIFinancas::OnDisable() {
     AtualizarTudo();
 }
 
-void UIFinancas::Start() { AtualizarTudo(); }
+void UIFinancas::Start() {
+    AtualizarTudo();
+}
 
 void UIFinancas::AbrirPainel() {
     if (GameObject* panel = painelFinancas.get()) panel->SetActive(true);

@@ -18,8 +18,12 @@ void MenuManager::OpenMenu(int menuIndex) {
     }
 }
 
-void MenuManager::Sair() { Application::Quit(); }
+void MenuManager::Sair() {
+    Application::Quit();
+}
 
-void MenuManager::OpenLink(const std::string& uri) { Application::OpenURL(uri); }
+void MenuManager::OpenLink(const std::string& uri) {
+    Application::OpenURL(uri);
+}
 
 }  // namespace boleia

@@ -12,7 +12,7 @@ public:
     std::vector<Ref<GameObject>> menus;  // tab pages
     std::vector<Ref<Image>> buttons;     // tab button backgrounds
     std::vector<Ref<Image>> icons;
-    std::vector<Ref<Text>> text;         // tab labels
+    std::vector<Ref<Text>> text;  // tab labels
     int startMenuIndex = 0;
     Color activeColor{0.16f, 0.42f, 0.78f, 1}, inactiveColor{0.14f, 0.16f, 0.2f, 1};
     Color activeColor1{1, 1, 1, 1}, inactiveColor1{0.6f, 0.63f, 0.68f, 1};

@@ -18,8 +18,12 @@ void MenuModeSelector::SetMode(const char* mode) {
     UpdateButtons();
 }
 
-void MenuModeSelector::SelectOffline() { SetMode("OFF"); }
-void MenuModeSelector::SelectOnline() { SetMode("ON"); }
+void MenuModeSelector::SelectOffline() {
+    SetMode("OFF");
+}
+void MenuModeSelector::SelectOnline() {
+    SetMode("ON");
+}
 
 void MenuModeSelector::Paint(Button* button, bool selected) {
     if (!button) return;

@@ -46,7 +46,8 @@ void PlayerNameMenu::SaveName(const std::string& value) {
     if (name.empty()) name = "Jogador";
     Prefs().SetString(NAME_KEY, name);
     Prefs().Save();
-    if (InputField* field = inputName.get()) field->SetTextWithoutNotify(Prefs().GetString(NAME_KEY, "Jogador"));
+    if (InputField* field = inputName.get())
+        field->SetTextWithoutNotify(Prefs().GetString(NAME_KEY, "Jogador"));
 }
 
 }  // namespace boleia

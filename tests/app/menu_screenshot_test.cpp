@@ -36,7 +36,8 @@ TEST(MenuScreenshot, TheMenuIsDrawnWithText) {
     render::WritePNG("menu_screenshot.png", image, &error);
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < image.rgba.size(); i += 4 * 7)
-        colours.insert(uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
+        colours.insert(uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 |
+                       image.rgba[i + 2]);
     EXPECT_GT(colours.size(), 50u) << "a blank or flat picture";
     // The amber title sits at the top-left of the reference layout.
     auto at = [&](int x, int y) {

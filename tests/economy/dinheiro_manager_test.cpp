@@ -113,9 +113,8 @@ TEST_F(LedgerTest, ADamagedCountDoesNotFloodMemory) {
 }
 
 TEST_F(LedgerTest, ASecondLedgerDestroysItselfAndTheFirstSurvivesSceneChanges) {
-    t.world().RegisterScene("Menu", [](World& w) {
-        w.CreateObject("Ledger")->AddComponent<DinheiroManager>();
-    });
+    t.world().RegisterScene(
+        "Menu", [](World& w) { w.CreateObject("Ledger")->AddComponent<DinheiroManager>(); });
     t.world().RegisterScene("OFFLINE", [](World& w) {
         w.CreateObject("Ledger")->AddComponent<DinheiroManager>()->saldoInicial = 1;
     });

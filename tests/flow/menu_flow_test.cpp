@@ -85,7 +85,9 @@ TEST_F(MenuFlow, PlayerNameIsTrimmedLimitedAndWrittenBack) {
     struct Case {
         const char* typed;
         const char* stored;
-    } cases[] = {{"   ", "Jogador"}, {"  Ana Souza \t", "Ana Souza"}, {"", "Jogador"},
+    } cases[] = {{"   ", "Jogador"},
+                 {"  Ana Souza \t", "Ana Souza"},
+                 {"", "Jogador"},
                  {"Caminhoneiro São Paulo", "Caminhoneiro São"}};
     for (const Case& c : cases) {
         field.ActivateInputField();
@@ -104,7 +106,8 @@ TEST_F(MenuFlow, TabsShowOnePageAndAnOutOfRangeIndexHidesThemAll) {
     tabs->OpenMenu(2);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tabs->menus[size_t(i)]->activeSelf(), i == 2);
-        EXPECT_EQ(tabs->buttons[size_t(i)]->color, i == 2 ? tabs->activeColor : tabs->inactiveColor);
+        EXPECT_EQ(tabs->buttons[size_t(i)]->color,
+                  i == 2 ? tabs->activeColor : tabs->inactiveColor);
     }
     tabs->OpenMenu(4);
     for (int i = 0; i < 4; ++i) {
@@ -144,11 +147,13 @@ TEST(OpenLink, OnlyWebAddressesReachTheOpener) {
         opened.push_back(url);
         return true;
     });
-    for (const char* url : {"https://boleia.com.br", "HTTP://example.com/a?b=1", "file:///etc/passwd",
-                            "javascript:alert(1)", "https://a b", "https://x\n--flag", "http://", ""})
+    for (const char* url :
+         {"https://boleia.com.br", "HTTP://example.com/a?b=1", "file:///etc/passwd",
+          "javascript:alert(1)", "https://a b", "https://x\n--flag", "http://", ""})
         Application::OpenURL(url);
     Application::SetUrlOpenerForTests(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://boleia.com.br", "HTTP://example.com/a?b=1"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://boleia.com.br", "HTTP://example.com/a?b=1"}));
 }
 
 }  // namespace

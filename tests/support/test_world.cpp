@@ -1,8 +1,8 @@
 // TestWorld: headless world set-up shared by the test binaries.
 #include "test_world.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 namespace boleia::test {
 
@@ -44,7 +44,9 @@ void TestWorld::StepSeconds(float seconds) {
     Step(std::max(1, frames));
 }
 
-std::unique_ptr<Store> TestWorld::ReopenStore() const { return std::make_unique<Store>(dir_.path()); }
+std::unique_ptr<Store> TestWorld::ReopenStore() const {
+    return std::make_unique<Store>(dir_.path());
+}
 
 void TestWorld::RestartStore() {
     store_ = std::make_unique<Store>(dir_.path());

@@ -53,7 +53,8 @@ bool WalkField(const Component& component, std::string_view path, FieldValue* ou
         if (path[i] == '[') {
             size_t close = path.find(']', i);
             int index = 0;
-            if (close == std::string_view::npos || !ParseIndex(path.substr(i + 1, close - i - 1), &index)) {
+            if (close == std::string_view::npos ||
+                !ParseIndex(path.substr(i + 1, close - i - 1), &index)) {
                 *error = "bad index in '" + std::string(path) + "'";
                 return false;
             }
@@ -69,7 +70,8 @@ bool WalkField(const Component& component, std::string_view path, FieldValue* ou
         }
         size_t end = path.find_first_of(".[", i);
         std::string_view name = path.substr(i, end == std::string_view::npos ? path.npos : end - i);
-        const FieldValue* found = current.kind == FieldValue::Kind::Record ? current.Find(name) : nullptr;
+        const FieldValue* found =
+            current.kind == FieldValue::Kind::Record ? current.Find(name) : nullptr;
         if (!found && current.kind == FieldValue::Kind::Object) {
             // Step through an object reference into that component's own fields.
             if (auto* c = dynamic_cast<Component*>(current.object)) {

@@ -18,9 +18,9 @@
 namespace boleia {
 
 struct RefResult {
-    GameObject* object = nullptr;        // the object named, if the REF names one
-    std::optional<FieldValue> field;     // the field value, if the REF ends in a field
-    std::string error;                   // why nothing matched
+    GameObject* object = nullptr;     // the object named, if the REF names one
+    std::optional<FieldValue> field;  // the field value, if the REF ends in a field
+    std::string error;                // why nothing matched
     bool ok() const { return error.empty(); }
 };
 

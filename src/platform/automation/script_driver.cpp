@@ -36,7 +36,9 @@ bool NumbersMatch(double expected, double found) {
            std::abs(expected - found) < 1e-12;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 }  // namespace
 
@@ -155,7 +157,7 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
         Fail(line, w.size() > 1 ? w[1] : "cannot parse");
     } else if (cmd == "wait") {
         double seconds = 0;
-        if (!need(1, "wait S") ) return Outcome::Done;
+        if (!need(1, "wait S")) return Outcome::Done;
         if (!ParseNumber(w[1], &seconds) || seconds < 0) {
             Fail(line, "bad seconds '" + w[1] + "'");
             return Outcome::Done;
@@ -177,7 +179,8 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
         if (SceneNameEquals(world.activeScene().name, w[1]) && !world.IsSceneLoadPending()) {
             Pass();
         } else if (world.time().unscaledTime >= waitUntil_) {
-            Fail(line, "still in scene " + Quote(world.activeScene().name) + " after " + w.back() + " s");
+            Fail(line,
+                 "still in scene " + Quote(world.activeScene().name) + " after " + w.back() + " s");
         } else {
             return Outcome::Wait;
         }
@@ -204,7 +207,8 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
             if (!object) return Outcome::Done;
             InputField* field = FindInTree<InputField>(*object, true);
             if (!field || !field->IsInteractable()) {
-                Fail(line, "no active, interactable input field at or under " + ObjectPath(*object));
+                Fail(line,
+                     "no active, interactable input field at or under " + ObjectPath(*object));
                 return Outcome::Done;
             }
             field->ActivateInputField();
@@ -305,8 +309,9 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
         if (exists == (cmd == "expect-exists"))
             Pass();
         else
-            Fail(line, exists ? "it exists: " + (r.object ? ObjectPath(*r.object) : r.field->ToString())
-                              : r.error);
+            Fail(line,
+                 exists ? "it exists: " + (r.object ? ObjectPath(*r.object) : r.field->ToString())
+                        : r.error);
     } else if (cmd == "expect-field") {
         if (!need(2, "expect-field REF VALUE")) return Outcome::Done;
         RefResult r = ResolveRef(world, w[1]);
@@ -409,7 +414,8 @@ void ScriptDriver::Dump(World& world) const {
             if (fields.fields.empty() || dynamic_cast<Transform*>(c.get())) continue;
             line += " {";
             for (size_t i = 0; i < fields.fields.size(); ++i)
-                line += (i ? ", " : "") + fields.fields[i].first + ": " + fields.fields[i].second.ToString();
+                line += (i ? ", " : "") + fields.fields[i].first + ": " +
+                        fields.fields[i].second.ToString();
             line += "}";
         }
         Out(line);

@@ -40,7 +40,9 @@ bool SpawnOpener(const std::string& url) {
 }
 }  // namespace
 
-std::string Version() { return BOLEIA_VERSION; }
+std::string Version() {
+    return BOLEIA_VERSION;
+}
 
 void Quit() {
     if (World* w = World::Current()) w->RequestQuit();
@@ -55,7 +57,8 @@ bool IsOpenableUrl(std::string_view url) {
     };
     if (!startsWith("http://") && !startsWith("https://")) return false;
     for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;  // no blanks or controls
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return false;  // no blanks or controls
     return true;
 }
 

@@ -9,8 +9,12 @@ namespace {
 thread_local Dispatcher* g_current = nullptr;
 }
 
-Dispatcher* CurrentDispatcher() { return g_current; }
-void SetCurrentDispatcher(Dispatcher* dispatcher) { g_current = dispatcher; }
+Dispatcher* CurrentDispatcher() {
+    return g_current;
+}
+void SetCurrentDispatcher(Dispatcher* dispatcher) {
+    g_current = dispatcher;
+}
 
 void Dispatcher::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);

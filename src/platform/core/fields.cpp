@@ -8,8 +8,10 @@ namespace boleia {
 
 std::string FieldValue::ToString() const {
     switch (kind) {
-        case Kind::Null: return "null";
-        case Kind::Bool: return boolean ? "true" : "false";
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return boolean ? "true" : "false";
         case Kind::Number: {
             char buf[64];
             if (number == 0) return "0";  // also -0
@@ -19,8 +21,10 @@ std::string FieldValue::ToString() const {
                 std::snprintf(buf, sizeof buf, "%.9g", number);
             return buf;
         }
-        case Kind::String: return text;
-        case Kind::Object: return text;
+        case Kind::String:
+            return text;
+        case Kind::Object:
+            return text;
         case Kind::List: {
             std::string out = "[";
             for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].ToString();

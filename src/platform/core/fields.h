@@ -21,8 +21,8 @@ struct FieldValue {
     double number = 0;
     std::string text;  // String; for Object the object's name
     Object* object = nullptr;
-    std::vector<FieldValue> items;                             // List
-    std::vector<std::pair<std::string, FieldValue>> fields;    // Record
+    std::vector<FieldValue> items;                           // List
+    std::vector<std::pair<std::string, FieldValue>> fields;  // Record
 
     const FieldValue* Find(std::string_view name) const {
         for (auto& [n, v] : fields)
@@ -59,7 +59,9 @@ std::string ObjectDisplayName(const Object* object);  // defined with GameObject
 
 namespace detail {
 template <class T>
-concept HasVisitFields = requires(const T& t, FieldVisitor& v) { t.VisitFields(v); };
+concept HasVisitFields = requires(const T& t, FieldVisitor& v) {
+    t.VisitFields(v);
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
@@ -96,7 +98,8 @@ FieldValue Reflect(const T& value) {
             out.object = target;
             out.text = ObjectDisplayName(target);
         }
-    } else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+    } else if constexpr (std::is_pointer_v<T> &&
+                         std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
         if (value) {
             out.kind = FieldValue::Kind::Object;
             out.object = const_cast<Object*>(static_cast<const Object*>(value));
@@ -139,17 +142,19 @@ void FieldVisitor::VisitOne(std::string_view& rest, const T& value) {
 }  // namespace boleia
 
 // Inside a Component subclass: names the class and lists its inspectable fields.
-#define BOLEIA_FIELDS(Class, ...)                                                   \
-public:                                                                             \
-    static constexpr const char* kTypeName = #Class;                                \
-    const char* TypeName() const override { return #Class; }                        \
-    void VisitFields(::boleia::FieldVisitor& visitor) const override {              \
-        __VA_OPT__(visitor.Visit(#__VA_ARGS__, __VA_ARGS__);)                        \
-        (void)visitor;                                                              \
+#define BOLEIA_FIELDS(Class, ...)                                      \
+public:                                                                \
+    static constexpr const char* kTypeName = #Class;                   \
+    const char* TypeName() const override {                            \
+        return #Class;                                                 \
+    }                                                                  \
+    void VisitFields(::boleia::FieldVisitor& visitor) const override { \
+        __VA_OPT__(visitor.Visit(#__VA_ARGS__, __VA_ARGS__);)          \
+        (void)visitor;                                                 \
     }
 
 // Inside a plain record (nested data class): lists its fields for inspection.
-#define BOLEIA_RECORD(...)                                                          \
-    void VisitFields(::boleia::FieldVisitor& visitor) const {                       \
-        visitor.Visit(#__VA_ARGS__, __VA_ARGS__);                                   \
+#define BOLEIA_RECORD(...)                                    \
+    void VisitFields(::boleia::FieldVisitor& visitor) const { \
+        visitor.Visit(#__VA_ARGS__, __VA_ARGS__);             \
     }

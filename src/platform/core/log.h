@@ -18,16 +18,24 @@ struct LogLine {
 namespace Log {
 
 void Write(LogLevel level, std::string_view text);  // thread-safe
-inline void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-inline void Info(std::string_view text) { Write(LogLevel::Info, text); }
-inline void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-inline void Error(std::string_view text) { Write(LogLevel::Error, text); }
+inline void Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
+inline void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+inline void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+inline void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
-void SetPrintLevel(LogLevel level);     // lines below it are recorded but not printed
-std::vector<LogLine> Lines();           // copy of every recorded line, oldest first
-bool Contains(std::string_view text);   // some recorded line contains text
-size_t Count();                         // lines recorded so far
-void Clear();                           // forget the recorded lines (tests)
+void SetPrintLevel(LogLevel level);    // lines below it are recorded but not printed
+std::vector<LogLine> Lines();          // copy of every recorded line, oldest first
+bool Contains(std::string_view text);  // some recorded line contains text
+size_t Count();                        // lines recorded so far
+void Clear();                          // forget the recorded lines (tests)
 
 }  // namespace Log
 }  // namespace boleia

@@ -24,6 +24,8 @@ struct Color {
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 
-inline Quaternion QuaternionIdentity() { return Quaternion(1, 0, 0, 0); }
+inline Quaternion QuaternionIdentity() {
+    return Quaternion(1, 0, 0, 0);
+}
 
 }  // namespace boleia

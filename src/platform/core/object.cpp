@@ -10,7 +10,9 @@
 namespace boleia {
 
 // [SECTION] Component
-World& Component::world() const { return gameObject_->world(); }
+World& Component::world() const {
+    return gameObject_->world();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -22,7 +24,9 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_->activeInHierarchy() && !pendingDestroy_;
 }
 
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_->CompareTag(tag);
+}
 
 std::string ObjectDisplayName(const Object* object) {
     if (auto* go = dynamic_cast<const GameObject*>(object)) return go->name;
@@ -77,7 +81,9 @@ Matrix4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
     if (!parent_) return localPosition;
@@ -125,10 +131,18 @@ static Vector3 ToEuler(const Quaternion& q) {
     return d;
 }
 
-Vector3 Transform::eulerAngles() const { return ToEuler(rotation()); }
-void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(FromEuler(degrees)); }
-Vector3 Transform::localEulerAngles() const { return ToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { localRotation = FromEuler(degrees); }
+Vector3 Transform::eulerAngles() const {
+    return ToEuler(rotation());
+}
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(FromEuler(degrees));
+}
+Vector3 Transform::localEulerAngles() const {
+    return ToEuler(localRotation);
+}
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    localRotation = FromEuler(degrees);
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     return Vector3(localToWorldMatrix() * Vector4(local, 1));

@@ -262,6 +262,8 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
-inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 }  // namespace boleia

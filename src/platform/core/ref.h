@@ -46,8 +46,7 @@ public:
         if (target) life_ = static_cast<const Object*>(target)->Life();
     }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const {
         if (!life_ || !life_->target) return nullptr;

@@ -39,7 +39,17 @@ struct WaitFixedUpdate {};
 class World;
 class Component;
 
-enum class WaitKind { Run, NextFrame, GameTime, RealTime, Until, EndOfFrame, FixedUpdate, Task, Child };
+enum class WaitKind {
+    Run,
+    NextFrame,
+    GameTime,
+    RealTime,
+    Until,
+    EndOfFrame,
+    FixedUpdate,
+    Task,
+    Child
+};
 
 struct RoutineShared {
     bool done = false;

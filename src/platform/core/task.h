@@ -136,12 +136,12 @@ public:
     Task<T> GetTask() const { return Task<T>(state_); }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool SetResult(U value) {
-        return Complete([s = state_, v = std::move(value)]() mutable { s->value.emplace(std::move(v)); });
+    requires(!std::is_void_v<U>) bool SetResult(U value) {
+        return Complete(
+            [s = state_, v = std::move(value)]() mutable { s->value.emplace(std::move(v)); });
     }
     template <class U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     bool SetResult() {
         return Complete([] {});
     }

@@ -34,7 +34,9 @@ bool SceneNameEquals(std::string_view a, std::string_view b) {
 }
 
 // [SECTION] Life
-World::World() { MakeCurrent(); }
+World::World() {
+    MakeCurrent();
+}
 
 World::~World() {
     MakeCurrent();
@@ -53,7 +55,9 @@ World::~World() {
     }
 }
 
-World* World::Current() { return g_currentWorld; }
+World* World::Current() {
+    return g_currentWorld;
+}
 
 void World::MakeCurrent() {
     g_currentWorld = this;
@@ -118,7 +122,8 @@ void World::Frame(float realDeltaSeconds) {
 void World::RunStart() {
     // Start may create components that also need Start this frame: loop until none is new.
     for (int pass = 0; pass < 8; ++pass) {
-        std::vector<Component*> fresh;
+        std::vector<Component*>& fresh = startSnapshot_;
+        fresh.clear();
         ForEachComponent([&](Component& c) {
             if (!c.started_ && c.awoken_ && c.WantsFrameHooks() && c.isActiveAndEnabled())
                 fresh.push_back(&c);
@@ -163,7 +168,9 @@ GameObject* World::Instantiate(const Prefab& prefab, const Vector3& position,
     return root;
 }
 
-void World::BeginBuild() { ++buildDepth_; }
+void World::BeginBuild() {
+    ++buildDepth_;
+}
 
 void World::EndBuild() {
     if (buildDepth_ <= 0) {
@@ -495,15 +502,20 @@ size_t World::RoutineCount() const {
 bool World::RoutineReady(const Routine::promise_type& p, Phase phase) const {
     bool laterFrame = time_.frameCount > p.setFrame;
     switch (p.wait) {
-        case WaitKind::Run: return phase == Phase::Update;
-        case WaitKind::NextFrame: return phase == Phase::Update && laterFrame;
+        case WaitKind::Run:
+            return phase == Phase::Update;
+        case WaitKind::NextFrame:
+            return phase == Phase::Update && laterFrame;
         case WaitKind::GameTime:
             return phase == Phase::Update && laterFrame && time_.time >= p.until - 1e-9;
         case WaitKind::RealTime:
             return phase == Phase::Update && laterFrame && time_.unscaledTime >= p.until - 1e-9;
-        case WaitKind::Until: return phase == Phase::Update && laterFrame && p.condition();
-        case WaitKind::EndOfFrame: return phase == Phase::EndOfFrame;
-        case WaitKind::FixedUpdate: return phase == Phase::Fixed && laterFrame;
+        case WaitKind::Until:
+            return phase == Phase::Update && laterFrame && p.condition();
+        case WaitKind::EndOfFrame:
+            return phase == Phase::EndOfFrame;
+        case WaitKind::FixedUpdate:
+            return phase == Phase::Fixed && laterFrame;
         case WaitKind::Task:
             return (phase == Phase::Update || phase == Phase::Async) && p.task && p.task->done;
         case WaitKind::Child:

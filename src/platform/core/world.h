@@ -30,10 +30,10 @@ class Settings;
 class DataFolder;
 
 struct Time {
-    float deltaTime = 0;           // game seconds of this frame (fixed step inside FixedUpdate)
-    float unscaledDeltaTime = 0;   // real seconds of this frame, capped
-    double time = 0;               // game seconds since start (time scale applied)
-    double unscaledTime = 0;       // real seconds since start
+    float deltaTime = 0;          // game seconds of this frame (fixed step inside FixedUpdate)
+    float unscaledDeltaTime = 0;  // real seconds of this frame, capped
+    double time = 0;              // game seconds since start (time scale applied)
+    double unscaledTime = 0;      // real seconds since start
     double fixedTime = 0;
     float fixedDeltaTime = 0.02f;  // physics step
     float maximumDeltaTime = 0.333f;
@@ -192,6 +192,7 @@ private:
     Random random_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> frameSnapshot_;
+    std::vector<Component*> startSnapshot_;  // reused: an idle frame allocates nothing here
     std::vector<GameObject*> pendingAwake_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
@@ -226,7 +227,9 @@ private:
 // [SECTION] Behaviour: a component with routines and the original engine's helpers.
 class Behaviour : public Component {
 public:
-    RoutineHandle StartRoutine(Routine routine) { return world().StartRoutine(this, std::move(routine)); }
+    RoutineHandle StartRoutine(Routine routine) {
+        return world().StartRoutine(this, std::move(routine));
+    }
     void StopRoutine(RoutineHandle& handle) {
         world().StopRoutine(handle);
         handle = {};

@@ -17,19 +17,30 @@ std::string Input::Normalize(std::string_view name) {
     return out;
 }
 
-bool Input::GetKey(std::string_view name) const { return held_.count(Normalize(name)) > 0; }
-bool Input::GetKeyDown(std::string_view name) const { return down_.count(Normalize(name)) > 0; }
-bool Input::GetKeyUp(std::string_view name) const { return up_.count(Normalize(name)) > 0; }
+bool Input::GetKey(std::string_view name) const {
+    return held_.count(Normalize(name)) > 0;
+}
+bool Input::GetKeyDown(std::string_view name) const {
+    return down_.count(Normalize(name)) > 0;
+}
+bool Input::GetKeyUp(std::string_view name) const {
+    return up_.count(Normalize(name)) > 0;
+}
 
-bool Input::GetMouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
-bool Input::GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
-bool Input::GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+bool Input::GetMouseButton(int b) const {
+    return b >= 0 && b < 3 && mouseHeld_[b];
+}
+bool Input::GetMouseButtonDown(int b) const {
+    return b >= 0 && b < 3 && mouseDown_[b];
+}
+bool Input::GetMouseButtonUp(int b) const {
+    return b >= 0 && b < 3 && mouseUp_[b];
+}
 
 float Input::GetAxisRaw(std::string_view axis) const {
     std::string a = Normalize(axis);
     auto held = [&](const char* k) { return held_.count(k) > 0; };
-    if (a == "horizontal")
-        return float((held("right") || held("d")) - (held("left") || held("a")));
+    if (a == "horizontal") return float((held("right") || held("d")) - (held("left") || held("a")));
     if (a == "vertical") return float((held("up") || held("w")) - (held("down") || held("s")));
     return 0;
 }
@@ -113,15 +124,21 @@ void Input::BeginFrame(World& world) {
                     up_.insert(e.name);
                 }
                 break;
-            case Event::MouseMove: mouse_ = e.position; break;
+            case Event::MouseMove:
+                mouse_ = e.position;
+                break;
             case Event::MouseButton:
                 if (e.id < 0 || e.id > 2) break;
                 if (e.down && !mouseHeld_[e.id]) mouseDown_[e.id] = true;
                 if (!e.down && mouseHeld_[e.id]) mouseUp_[e.id] = true;
                 mouseHeld_[e.id] = e.down;
                 break;
-            case Event::Scroll: scroll_ += e.value; break;
-            case Event::Text: text_ += e.name; break;
+            case Event::Scroll:
+                scroll_ += e.value;
+                break;
+            case Event::Text:
+                text_ += e.name;
+                break;
             case Event::Touch: {
                 auto it = std::find_if(touches_.begin(), touches_.end(),
                                        [&](const Touch& t) { return t.fingerId == e.id; });

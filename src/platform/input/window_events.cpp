@@ -19,11 +19,18 @@ bool PumpWindowEvents(World& world, render::Window& window) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
-            case SDL_APP_WILLENTERBACKGROUND: world.SendApplicationPause(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: world.SendApplicationPause(false); break;
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                world.SendApplicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                world.SendApplicationPause(false);
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SendApplicationFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    world.SendApplicationFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     if (input) input->ReleaseAll();
                     world.SendApplicationFocus(false);
@@ -48,7 +55,7 @@ bool PumpWindowEvents(World& world, render::Window& window) {
                 if (input && e.button.which != SDL_TOUCH_MOUSEID) {
                     int button = e.button.button == SDL_BUTTON_LEFT    ? 0
                                  : e.button.button == SDL_BUTTON_RIGHT ? 1
-                                                                        : 2;
+                                                                       : 2;
                     input->QueueMouseMove({e.button.x * sx, e.button.y * sy});
                     input->QueueMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
                 }
@@ -60,14 +67,16 @@ bool PumpWindowEvents(World& world, render::Window& window) {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
                 if (input) {
-                    Vector2 p{e.tfinger.x * float(window.Width()), e.tfinger.y * float(window.Height())};
-                    TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                    Vector2 p{e.tfinger.x * float(window.Width()),
+                              e.tfinger.y * float(window.Height())};
+                    TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                        : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                                 : TouchPhase::Moved;
                     input->QueueTouch(int(e.tfinger.fingerId), p, phase);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;

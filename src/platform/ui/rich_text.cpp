@@ -20,12 +20,18 @@ bool ParseColor(std::string_view spec, Color* out) {
         Color color;
     };
     static const Named kNamed[] = {
-        {"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},
-        {"red", {1, 0, 0, 1}},          {"green", {0, 0.5f, 0, 1}},
-        {"lime", {0, 1, 0, 1}},         {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}},
-        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-        {"cyan", {0, 1, 1, 1}},         {"magenta", {1, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},
+        {"lime", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
     };
     if (!spec.empty() && spec.front() == '"' && spec.back() == '"' && spec.size() >= 2)
         spec = spec.substr(1, spec.size() - 2);
@@ -43,10 +49,14 @@ bool ParseColor(std::string_view spec, Color* out) {
         if (Hex(c) < 0) return false;
     auto byte = [&](size_t i) { return float(Hex(hex[i]) * 16 + Hex(hex[i + 1])) / 255.f; };
     auto nibble = [&](size_t i) { return float(Hex(hex[i]) * 17) / 255.f; };
-    if (hex.size() == 3) *out = {nibble(0), nibble(1), nibble(2), 1};
-    else if (hex.size() == 6) *out = {byte(0), byte(2), byte(4), 1};
-    else if (hex.size() == 8) *out = {byte(0), byte(2), byte(4), byte(6)};
-    else return false;
+    if (hex.size() == 3)
+        *out = {nibble(0), nibble(1), nibble(2), 1};
+    else if (hex.size() == 6)
+        *out = {byte(0), byte(2), byte(4), 1};
+    else if (hex.size() == 8)
+        *out = {byte(0), byte(2), byte(4), byte(6)};
+    else
+        return false;
     return true;
 }
 

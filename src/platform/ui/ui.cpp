@@ -19,7 +19,8 @@ void RectTransform::SetStretch(float left, float top, float right, float bottom)
     anchoredPosition = {(left - right) * 0.5f, (top - bottom) * 0.5f};
 }
 
-void RectTransform::SetAnchored(Vector2 anchor, Vector2 position, Vector2 size, Vector2 pivotPoint) {
+void RectTransform::SetAnchored(Vector2 anchor, Vector2 position, Vector2 size,
+                                Vector2 pivotPoint) {
     anchorMin = anchorMax = anchor;
     pivot = pivotPoint;
     anchoredPosition = position;
@@ -34,13 +35,17 @@ RectTransform* Rect(GameObject& object) {
     if (auto* r = object.GetComponent<RectTransform>()) return r;
     return object.AddComponent<RectTransform>();
 }
-RectTransform* Rect(Component& component) { return Rect(component.gameObject()); }
+RectTransform* Rect(Component& component) {
+    return Rect(component.gameObject());
+}
 
 // [SECTION] Selectable
 void Selectable::OnPointerDown(const PointerEventData&) {
     if (IsInteractable()) pressed_ = true;
 }
-void Selectable::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+    pressed_ = false;
+}
 
 Color Selectable::TintNow() const {
     if (!IsInteractable()) return disabledColor;
@@ -110,7 +115,9 @@ void Slider::OnPointerDown(const PointerEventData& e) {
     Selectable::OnPointerDown(e);
     SetFromPointer(e);
 }
-void Slider::OnDrag(const PointerEventData& e) { SetFromPointer(e); }
+void Slider::OnDrag(const PointerEventData& e) {
+    SetFromPointer(e);
+}
 
 // [SECTION] InputField
 static std::string Truncate(const std::string& text, int limit) {
@@ -259,7 +266,8 @@ Toggle* CreateToggle(Transform* parent, std::string name, std::string label, boo
     Rect(*check)->SetStretch(8, 8, 8, 8);
     toggle->targetGraphic = box->GetComponent<Image>();
     toggle->graphic = check->GetComponent<Image>();
-    Text* text = CreateText(&go->transform(), "Label", std::move(label), 26, TextAnchor::MiddleLeft);
+    Text* text =
+        CreateText(&go->transform(), "Label", std::move(label), 26, TextAnchor::MiddleLeft);
     Rect(*text)->SetStretch(64, 0, 0, 0);
     toggle->isOn = isOn;
     check->SetActive(isOn);

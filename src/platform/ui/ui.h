@@ -34,7 +34,8 @@ public:
 
     // Helpers for the usual set-ups.
     void SetStretch(float left = 0, float top = 0, float right = 0, float bottom = 0);
-    void SetAnchored(Vector2 anchor, Vector2 position, Vector2 size, Vector2 pivotPoint = {0.5f, 0.5f});
+    void SetAnchored(Vector2 anchor, Vector2 position, Vector2 size,
+                     Vector2 pivotPoint = {0.5f, 0.5f});
 
     UIRect rect() const { return rect_; }  // canvas units, valid after the UI's layout pass
     UIRect screenRect() const;             // window pixels
@@ -74,16 +75,22 @@ public:
 
 class Image : public Graphic {
 public:
-    float cornerRadius = 0;                 // rounded panels and buttons
+    float cornerRadius = 0;                    // rounded panels and buttons
     std::shared_ptr<render::Texture> texture;  // optional picture (a RawImage's texture)
-    float fillAmount = 1;                   // 0..1 horizontal fill (bars)
+    float fillAmount = 1;                      // 0..1 horizontal fill (bars)
     BOLEIA_FIELDS(Image, color, cornerRadius, fillAmount, raycastTarget)
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 // A label. Rich text: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=red>, </color>, <b>, </b>.
@@ -166,7 +173,7 @@ public:
     bool isOn = false;
     Ref<Graphic> graphic;  // the checkmark, shown while on
     Event<bool> onValueChanged;
-    void SetIsOn(bool value);                    // notifies when it changes
+    void SetIsOn(bool value);  // notifies when it changes
     void SetIsOnWithoutNotify(bool value);
     void OnPointerClick(const PointerEventData&) override;
     void Awake() override { SetIsOnWithoutNotify(isOn); }
@@ -207,8 +214,8 @@ public:
     void SetText(const std::string& value);  // applies the character limit; notifies
     void SetTextWithoutNotify(const std::string& value);
     bool isFocused() const { return focused_; }
-    void ActivateInputField();    // focus: typed text goes here
-    void DeactivateInputField();  // ends the edit: onEndEdit
+    void ActivateInputField();             // focus: typed text goes here
+    void DeactivateInputField();           // ends the edit: onEndEdit
     void TypeText(std::string_view utf8);  // as keystrokes: each code point within the limit
     void Backspace();
     void OnPointerClick(const PointerEventData&) override { ActivateInputField(); }
@@ -281,9 +288,12 @@ RectTransform* Rect(GameObject& object);  // its RectTransform, added if missing
 // component is gone.
 template <class T, class F>
 void BindClick(Button* button, T* target, F&& operation) {
-    button->onClick.Subscribe(target, [ref = Ref<T>(target), op = std::forward<F>(operation)] {
-        if (T* t = ref.get()) op(*t);
-    }, int(button->onClick.SubscriberCount()));
+    button->onClick.Subscribe(
+        target,
+        [ref = Ref<T>(target), op = std::forward<F>(operation)] {
+            if (T* t = ref.get()) op(*t);
+        },
+        int(button->onClick.SubscriberCount()));
 }
 RectTransform* Rect(Component& component);
 

@@ -116,9 +116,12 @@ void UISystem::LayoutNode(Transform& t, UIRect parentRect, float scale) {
 
 // [SECTION] Hit testing
 namespace {
+// The topmost raycast target under a point, and the pointer handler it belongs to (itself or
+// the nearest ancestor with one). A target without a handler still blocks what is under it.
 struct HitSearch {
     Vector2 point;  // canvas units
-    PointerHandler* found = nullptr;
+    bool hit = false;
+    PointerHandler* handler = nullptr;
 
     void Visit(Transform& t, const UIRect* clip) {
         GameObject& go = t.gameObject();
@@ -131,26 +134,23 @@ struct HitSearch {
             childClip = clip ? UIRect::Intersect(*clip, r) : r;
             nextClip = &childClip;
         }
-        bool inside = rt && r.Contains(point) && (!clip || clip->Contains(point));
-        if (inside) {
-            for (auto* g : go.GetComponents<Graphic>())
-                if (g->raycastTarget && g->isActiveAndEnabled()) {
-                    // Topmost wins: later in draw order replaces earlier.
-                    found = nullptr;
-                    for (Transform* up = &t; up && !found; up = up->parent())
-                        for (auto* h : up->gameObject().GetComponents<PointerHandler>())
-                            if (h->isActiveAndEnabled()) {
-                                found = h;
-                                break;
-                            }
-                    if (!found) found = kBlocker();
-                    break;
-                }
+        if (rt && r.Contains(point) && (!clip || clip->Contains(point)) && IsTarget(go)) {
+            hit = true;  // later in draw order replaces earlier: topmost wins
+            handler = HandlerFor(t);
         }
         for (Transform* child : t.children()) Visit(*child, nextClip);
     }
-    // A raycast target without a handler still blocks what is under it.
-    static PointerHandler* kBlocker() { return reinterpret_cast<PointerHandler*>(1); }
+    static bool IsTarget(GameObject& go) {
+        for (auto* g : go.GetComponents<Graphic>())
+            if (g->raycastTarget && g->isActiveAndEnabled()) return true;
+        return false;
+    }
+    static PointerHandler* HandlerFor(Transform& t) {
+        for (Transform* up = &t; up; up = up->parent())
+            for (auto* h : up->gameObject().GetComponents<PointerHandler>())
+                if (h->isActiveAndEnabled()) return h;
+        return nullptr;
+    }
 };
 }  // namespace
 
@@ -159,9 +159,9 @@ PointerHandler* UISystem::HandlerAt(World& world, Vector2 pixel) {
     for (Canvas* canvas : SortedCanvases(world)) {
         HitSearch search{pixel / canvas->scaleFactor()};
         search.Visit(canvas->transform(), nullptr);
-        if (search.found) found = search.found;
+        if (search.hit) found = search.handler;  // a later canvas covers an earlier one
     }
-    return found == HitSearch::kBlocker() ? nullptr : found;
+    return found;
 }
 
 // [SECTION] Input routing
@@ -247,14 +247,19 @@ void UISystem::RoutePointers(World& world) {
                 }
     for (const Touch& touch : input->touches()) {
         switch (touch.phase) {
-            case TouchPhase::Began: PointerDown(world, touch.fingerId, touch.position); break;
-            case TouchPhase::Moved: PointerMove(touch.fingerId, touch.position); break;
+            case TouchPhase::Began:
+                PointerDown(world, touch.fingerId, touch.position);
+                break;
+            case TouchPhase::Moved:
+                PointerMove(touch.fingerId, touch.position);
+                break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
                 PointerMove(touch.fingerId, touch.position);
                 PointerUp(world, touch.fingerId, touch.position);
                 break;
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Stationary:
+                break;
         }
     }
     // Hover for the mouse.
@@ -292,11 +297,14 @@ void UISystem::Render(World& world) {
         canvas2d_->Begin(width_, height_, clearColor);
     else
         canvas2d_->Begin(width_, height_);
-    for (Canvas* canvas : SortedCanvases(world)) DrawNode(canvas->transform(), canvas->scaleFactor());
+    for (Canvas* canvas : SortedCanvases(world))
+        DrawNode(canvas->transform(), canvas->scaleFactor());
     canvas2d_->End();
 }
 
-static Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+static Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 void UISystem::DrawNode(Transform& t, float scale) {
     GameObject& go = t.gameObject();
@@ -356,16 +364,18 @@ void UISystem::DrawText(const Text& text, UIRect px, float scale) {
     if (!regular) return;
     if (!bold) bold = regular;
     float size = text.fontSize * scale;
-    std::vector<TextRun> runs =
-        text.richText ? ParseRichText(text.text, text.color, text.bold)
-                      : std::vector<TextRun>{{text.text, text.color, text.bold}};
+    std::vector<TextRun> runs = text.richText
+                                    ? ParseRichText(text.text, text.color, text.bold)
+                                    : std::vector<TextRun>{{text.text, text.color, text.bold}};
     // Lines: a single plain run wraps to the width; rich runs break only at '\n'.
     struct Line {
         std::vector<TextRun> runs;
         float width = 0;
     };
     std::vector<Line> lines(1);
-    auto fontOf = [&](const TextRun& r) -> const render::Font& { return r.bold ? *bold : *regular; };
+    auto fontOf = [&](const TextRun& r) -> const render::Font& {
+        return r.bold ? *bold : *regular;
+    };
     if (runs.size() == 1 && text.wrap) {
         lines.clear();
         for (std::string& s : fontOf(runs[0]).WrapLines(runs[0].text, size, std::max(1.f, px.w)))
@@ -375,7 +385,8 @@ void UISystem::DrawText(const Text& text, UIRect px, float scale) {
             size_t start = 0;
             while (true) {
                 size_t nl = run.text.find('\n', start);
-                std::string piece = run.text.substr(start, nl == std::string::npos ? nl : nl - start);
+                std::string piece =
+                    run.text.substr(start, nl == std::string::npos ? nl : nl - start);
                 if (!piece.empty()) lines.back().runs.push_back({piece, run.color, run.bold});
                 if (nl == std::string::npos) break;
                 lines.emplace_back();

@@ -47,10 +47,15 @@ TEST_F(RefTest, EveryFormFindsItsObject) {
         const char* ref;
         GameObject* const* expected;
     } cases[] = {
-        {"Canvas/Painel/OnPlay", &button}, {"Canvas/*/OnPlay", &button}, {"Canvas/#0/#0", &button},
-        {"Canvas/**/Fundo", &deep},        {"**/OnPlay", &button},       {"#Truck", &deep},
+        {"Canvas/Painel/OnPlay", &button},
+        {"Canvas/*/OnPlay", &button},
+        {"Canvas/#0/#0", &button},
+        {"Canvas/**/Fundo", &deep},
+        {"**/OnPlay", &button},
+        {"#Truck", &deep},
         {"Frete.painel/OnPlay", &button},
-        {"Frete.pontos[1].pontoStart", &deep}, {"Canvas/**", &root},
+        {"Frete.pontos[1].pontoStart", &deep},
+        {"Canvas/**", &root},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Object(c.ref), *c.expected) << c.ref;

@@ -43,10 +43,10 @@ TEST_F(HookTest, OneObjectGoesThroughTheHooksInOrder) {
     t.world().Destroy(go);
     EXPECT_TRUE(go->IsAlive()) << "destroy waits for the end of the frame";
     t.Step();
-    std::vector<std::string> expected = {"r:Awake",  "r:OnEnable",  "r:Start",     "r:FixedUpdate",
-                                         "r:Update", "r:LateUpdate", "r:OnDisable", "r:OnEnable",
-                                         "r:FixedUpdate", "r:Update", "r:LateUpdate", "r:OnDisable",
-                                         "r:OnDestroy"};
+    std::vector<std::string> expected = {
+        "r:Awake",      "r:OnEnable",  "r:Start",    "r:FixedUpdate", "r:Update",
+        "r:LateUpdate", "r:OnDisable", "r:OnEnable", "r:FixedUpdate", "r:Update",
+        "r:LateUpdate", "r:OnDisable", "r:OnDestroy"};
     EXPECT_EQ(events, expected);
 }
 
@@ -124,7 +124,8 @@ TEST(ObjectModel, InstantiateNamesTheCloneAndPlacesItInWorldSpace) {
                       root.tag = "Trailer";
                       root.world().CreateObject("Eixo", &root.transform());
                   }};
-    GameObject* clone = t.world().Instantiate(prefab, {1, 2, 3}, QuaternionIdentity(), &parent->transform());
+    GameObject* clone =
+        t.world().Instantiate(prefab, {1, 2, 3}, QuaternionIdentity(), &parent->transform());
     EXPECT_EQ(clone->name, "Carreta(Clone)");
     EXPECT_EQ(clone->tag, "Trailer");
     EXPECT_EQ(clone->transform().childCount(), 1);
@@ -160,9 +161,8 @@ TEST(Scenes, LoadByNameIgnoresCaseReplacesScenesAndKeepsMarkedObjects) {
     test::TestWorld t;
     World& w = t.world();
     w.RegisterScene("Boot", [](World&) {});
-    w.RegisterScene("Menu", [](World& world) {
-        world.CreateObject("MenuRoot")->AddComponent<SceneCounter>();
-    });
+    w.RegisterScene(
+        "Menu", [](World& world) { world.CreateObject("MenuRoot")->AddComponent<SceneCounter>(); });
     w.RegisterScene("Online", [](World& world) { world.CreateObject("OnlineRoot"); });
     std::vector<std::string> loaded, unloaded;
     w.sceneLoaded.Subscribe(&loaded, [&](const SceneInfo& s) { loaded.push_back(s.name); });

@@ -122,7 +122,8 @@ TEST_F(UITest, TogglesAndSlidersNotifyOnlyOnChange) {
 }
 
 TEST(RichText, ColourAndBoldRunsAndLiteralUnknownTags) {
-    auto runs = ParseRichText("Valor: <color=#ff0000>-75</color> <b>ok</b> <size=3>x", Color::White(), false);
+    auto runs = ParseRichText("Valor: <color=#ff0000>-75</color> <b>ok</b> <size=3>x",
+                              Color::White(), false);
     ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(runs[0].text, "Valor: ");
     EXPECT_EQ(runs[1].text, "-75");
