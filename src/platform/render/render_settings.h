@@ -1,0 +1,38 @@
+// Render settings of a world: what the settings panel changes and the renderer reads each
+// frame. One RenderSettings per world (the role of the render pipeline asset, the quality
+// presets and the application's frame-rate target).
+#pragma once
+
+#include "platform/core/world.h"
+
+namespace boleia {
+
+// The render pipeline asset: the internal resolution and the sun's shadow reach.
+struct RenderPipelineAsset {
+    float renderScale = 1;        // 0.1..2: the 3D view is drawn at this fraction, then upscaled
+    float shadowDistance = 100;   // metres from the camera; 0 turns directional shadows off
+};
+
+class RenderSettings : public WorldSystem {
+public:
+    static RenderSettings& Of(World& world);  // added on first use
+
+    RenderPipelineAsset pipeline;  // the current pipeline asset
+    int qualityLevel = 1;          // 0 low, 1 medium, 2 high (the presets' contents are the renderer's)
+    int targetFrameRate = -1;      // -1: platform default; the app caps the loop to it when > 0
+    bool vsync = true;
+    bool isMobilePlatform = false;  // desktop builds: false
+};
+
+// A post-processing volume (tone mapping, vignette, bloom) that the renderer applies while the
+// component is enabled and its object active.
+class PostProcessVolume : public Component {
+public:
+    bool toneMapping = true;
+    float vignette = 0.25f;  // 0..1
+    float bloom = 0.6f;      // intensity of the light bloom
+    bool WantsFrameHooks() const override { return false; }
+    BOLEIA_FIELDS(PostProcessVolume, toneMapping, vignette, bloom)
+};
+
+}  // namespace boleia
