@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
 
     if (scripted) {
         std::printf("%s\n", driver.Summary().c_str());
+        std::fflush(stdout);  // before any exit-time reports (sanitizers) can cut it off
         return driver.failed() == 0 ? 0 : 1;
     }
     return 0;
