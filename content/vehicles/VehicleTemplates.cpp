@@ -1,0 +1,276 @@
+// Vehicle and trailer templates: JSON definitions turned into physics parts and components.
+#include "content/vehicles/VehicleTemplates.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace boleia::content {
+
+namespace {
+using nlohmann::json;
+
+Vector3 Vec(const json& j) {
+    if (!j.is_array() || j.size() != 3) throw std::runtime_error("expected [x, y, z]");
+    return Vector3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+}
+
+BoxPart Box(const json& j) {
+    return {Vec(j.at("center")), Vec(j.at("size"))};
+}
+
+float Positive(const json& j, const char* key) {
+    float v = j.at(key).get<float>();
+    if (!(v > 0)) throw std::runtime_error(std::string(key) + " must be above 0");
+    return v;
+}
+}  // namespace
+
+bool LoadVehicleDefinition(const std::string& path, VehicleDefinition& d, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    try {
+        json j = json::parse(in);
+        d = VehicleDefinition{};
+        d.name = j.at("name").get<std::string>();
+        d.kind = j.value("kind", "");
+        d.massKg = Positive(j, "massKg");
+        d.centerOfMass = Vec(j.at("centerOfMass"));
+        for (const json& b : j.at("boxes")) d.boxes.push_back(Box(b));
+        const json& w = j.at("wheel");
+        d.wheelRadius = Positive(w, "radius");
+        d.mountHeight = Positive(w, "mountHeight");
+        d.suspensionDistance = Positive(w, "suspensionDistance");
+        d.spring = Positive(w, "spring");
+        d.damper = w.at("damper").get<float>();
+        d.wheelMassKg = Positive(w, "massKg");
+        for (const json& a : j.at("axles"))
+            d.axles.push_back({a.at("z").get<float>(), Positive(a, "track"),
+                               a.value("steer", false), a.value("power", false),
+                               a.value("handbrake", false)});
+        if (d.axles.empty()) throw std::runtime_error("axles: at least one");
+        if (j.contains("kingpin")) {
+            d.kingpin = Vec(j["kingpin"]);
+            if (j.contains("legs")) d.legs = Box(j["legs"]);
+            d.trailerBrakeTorqueNm = j.value("brakeTorqueNm", 8000.f);
+            d.cameraDistance = j.value("cameraDistance", 12.f);
+            const json& jl = j.at("joint");
+            d.pitchLimit = jl.at("pitchLimit").get<float>();
+            d.yawLimit = jl.at("yawLimit").get<float>();
+            d.rollLimit = jl.at("rollLimit").get<float>();
+            return true;
+        }
+        const json& e = j.at("engine");
+        d.maxTorqueNm = Positive(e, "maxTorqueNm");
+        d.minRpm = Positive(e, "minRpm");
+        d.maxRpm = Positive(e, "maxRpm");
+        d.maxSpeedKmh = Positive(e, "maxSpeedKmh");
+        d.aeroDragArea = Positive(e, "aeroDragArea");
+        d.engineBrakeTorqueNm = e.value("engineBrakeTorqueNm", 0.f);
+        for (const json& k : e.at("torqueCurve"))
+            d.torqueCurve.push_back({k.at(0).get<float>(), k.at(1).get<float>()});
+        const json& g = j.at("gearbox");
+        d.ratios = g.at("ratios").get<std::vector<float>>();
+        if (d.ratios.empty()) throw std::runtime_error("gearbox.ratios: at least one");
+        d.reverseRatio = Positive(g, "reverse");
+        d.finalRatio = Positive(g, "final");
+        d.shiftUpRpm = Positive(g, "shiftUpRpm");
+        d.shiftDownRpm = Positive(g, "shiftDownRpm");
+        d.shiftDelay = g.value("shiftDelay", 0.3f);
+        d.brakeTorqueNm = Positive(j.at("brakes"), "torqueNm");
+        d.handbrakeTorqueNm = Positive(j.at("brakes"), "handbrakeTorqueNm");
+        d.maxSteerAngle = Positive(j.at("steering"), "maxAngle");
+        d.highSpeedSteerAngle = Positive(j.at("steering"), "highSpeedAngle");
+        const json& t = j.at("tank");
+        d.tankCapacityL = Positive(t, "capacityL");
+        d.tankLevelL = t.at("levelL").get<float>();
+        d.idleLph = t.at("idleLph").get<float>();
+        d.fullLph = t.at("fullLph").get<float>();
+        d.boost = j.value("boost", false);
+        if (j.contains("hitch")) d.hitch = Vec(j["hitch"]);
+        if (j.contains("enterPoint")) d.enterPoint = Vec(j["enterPoint"]);
+    } catch (const std::exception& ex) {
+        error = path + ": " + ex.what();
+        return false;
+    }
+    return true;
+}
+
+std::optional<VehicleDefinition> FindVehicleDefinition(const std::string& fileName) {
+    VehicleDefinition d;
+    std::string error;
+    std::string path = std::string(BOLEIA_CONTENT_DIR) + "/data/vehicles/" + fileName + ".json";
+    if (!LoadVehicleDefinition(path, d, error)) {
+        Log::Error("Vehicle definition: " + error);
+        return std::nullopt;
+    }
+    return d;
+}
+
+namespace {
+GameObject* Child(World& w, GameObject& parent, const std::string& name, const Vector3& local) {
+    GameObject* o = w.CreateObject(name, &parent.transform());
+    o->transform().localPosition = local;
+    o->layer = parent.layer;
+    return o;
+}
+
+// Colliders and wheels shared by vehicles and trailers.
+void BuildChassis(GameObject& root, const VehicleDefinition& d, float massKg,
+                  const Vector3& centerOfMass, std::vector<Ref<WheelCollider>>& wheelsOut,
+                  std::vector<const AxleDefinition*>& axleOut,
+                  std::vector<Ref<Transform>>& modelsOut) {
+    World& w = root.world();
+    auto* rb = root.AddComponent<Rigidbody>();
+    rb->mass = massKg;
+    rb->angularDrag = 0.05f;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    rb->SetCenterOfMass(centerOfMass);
+    Child(w, root, "Body", Vector3(0));
+    GameObject* colliders = Child(w, root, "Colliders", Vector3(0));
+    int i = 0;
+    for (const BoxPart& b : d.boxes) {
+        GameObject* o = Child(w, *colliders, "Box" + std::to_string(i++), Vector3(0));
+        auto* box = o->AddComponent<BoxCollider>();
+        box->center = b.center;
+        box->size = b.size;
+    }
+    GameObject* wheels = Child(w, root, "Wheels", Vector3(0));
+    int n = 0;
+    for (const AxleDefinition& a : d.axles)
+        for (int side : {-1, 1}) {
+            GameObject* o = Child(w, *wheels, "Wheel" + std::to_string(n++),
+                                  Vector3(side * a.track * 0.5f, d.mountHeight, a.z));
+            auto* wc = o->AddComponent<WheelCollider>();
+            wc->radius = d.wheelRadius;
+            wc->mass = d.wheelMassKg;
+            wc->suspensionDistance = d.suspensionDistance;
+            wc->suspensionSpring = {d.spring, d.damper, 0.5f};
+            wc->forceAppPointDistance = d.wheelRadius * 0.6f;
+            GameObject* model = Child(w, *o, "Model", Vector3(0));
+            wheelsOut.push_back(wc);
+            axleOut.push_back(&a);
+            modelsOut.push_back(&model->transform());
+        }
+}
+}  // namespace
+
+Prefab MakeVehiclePrefab(const VehicleDefinition& def, VisualBuilder visual) {
+    return Prefab{def.name, [def, visual](GameObject& root) {
+                      World& w = root.world();
+                      std::vector<Ref<WheelCollider>> wcs;
+                      std::vector<const AxleDefinition*> axles;
+                      std::vector<Ref<Transform>> models;
+                      BuildChassis(root, def, def.massKg, def.centerOfMass, wcs, axles, models);
+                      auto* c = root.AddComponent<VehicleController>();
+                      c->maxEngineTorque = def.maxTorqueNm;
+                      c->minEngineRPM = def.minRpm;
+                      c->maxEngineRPM = def.maxRpm;
+                      c->maxSpeed = def.maxSpeedKmh;
+                      c->aeroDragArea = def.aeroDragArea;
+                      c->engineBrakeTorque = def.engineBrakeTorqueNm;
+                      if (!def.torqueCurve.empty()) c->torqueCurve.keys = def.torqueCurve;
+                      c->gearRatios = def.ratios;
+                      c->reverseGearRatio = def.reverseRatio;
+                      c->finalDriveRatio = def.finalRatio;
+                      c->gearShiftUpRPM = def.shiftUpRpm;
+                      c->gearShiftDownRPM = def.shiftDownRpm;
+                      c->gearShiftingDelay = def.shiftDelay;
+                      c->brakeTorque = def.brakeTorqueNm;
+                      c->handbrakeTorque = def.handbrakeTorqueNm;
+                      c->maxSteerAngle = def.maxSteerAngle;
+                      c->highSpeedSteerAngle = def.highSpeedSteerAngle;
+                      c->fuelTankCapacity = def.tankCapacityL;
+                      c->fuelTank = std::min(def.tankLevelL, def.tankCapacityL);
+                      c->fuelIdleLitresPerHour = def.idleLph;
+                      c->fuelFullLitresPerHour = def.fullLph;
+                      c->useNOS = def.boost;
+                      for (size_t i = 0; i < wcs.size(); ++i)
+                          c->wheels.push_back({wcs[i], models[i], axles[i]->power, axles[i]->steer,
+                                               true, axles[i]->handbrake});
+                      if (def.hitch) {
+                          GameObject* h = Child(w, root, "Hitch", *def.hitch);
+                          auto* t = h->AddComponent<BoxCollider>();
+                          t->isTrigger = true;
+                          t->size = Vector3(0.6f, 0.4f, 0.6f);
+                      }
+                      Child(w, root, "EnterPoint", def.enterPoint);
+                      if (visual) visual(root, def);
+                  }};
+}
+
+Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuilder visual) {
+    return Prefab{
+        def.name, [def, cargoKg, visual](GameObject& root) {
+            World& w = root.world();
+            float cargo = std::max(cargoKg, 0.f);
+            float mass = def.massKg + cargo;
+            // The load sits in the middle of the box, above the floor.
+            Vector3 cargoCom = def.boxes.empty() ? def.centerOfMass
+                                                 : def.boxes.front().center - Vector3(0, 0.4f, 0);
+            Vector3 com = (def.centerOfMass * def.massKg + cargoCom * cargo) / mass;
+            std::vector<Ref<WheelCollider>> wcs;
+            std::vector<const AxleDefinition*> axles;
+            std::vector<Ref<Transform>> models;
+            BuildChassis(root, def, mass, com, wcs, axles, models);
+            GameObject* kingpin = Child(w, root, "Kingpin", def.kingpin.value_or(Vector3(0)));
+            auto* pin = kingpin->AddComponent<BoxCollider>();
+            pin->isTrigger = true;
+            pin->size = Vector3(0.4f, 0.4f, 0.4f);
+            auto* j = root.AddComponent<ConfigurableJoint>();
+            j->autoConfigureConnectedAnchor = false;
+            j->anchor = def.kingpin.value_or(Vector3(0));
+            j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+            j->angularXMotion = ConfigurableJointMotion::Limited;
+            j->lowAngularXLimit.limit = -def.pitchLimit;
+            j->highAngularXLimit.limit = def.pitchLimit;
+            j->angularYMotion = ConfigurableJointMotion::Limited;
+            j->angularYLimit.limit = def.yawLimit;
+            j->angularZMotion = ConfigurableJointMotion::Limited;
+            j->angularZLimit.limit = def.rollLimit;
+            auto* t = root.AddComponent<VehicleTrailer>();
+            t->joint = j;
+            t->brakeTorque = def.trailerBrakeTorqueNm;
+            t->parkingBrakeTorque = def.trailerBrakeTorqueNm * 1.5f;
+            t->minCameraDistance = def.cameraDistance;
+            for (size_t i = 0; i < wcs.size(); ++i) t->wheels.push_back({wcs[i], models[i]});
+            if (def.legs) {
+                GameObject* legs = Child(w, root, "Legs", Vector3(0));
+                auto* box = legs->AddComponent<BoxCollider>();
+                box->center = def.legs->center;
+                box->size = def.legs->size;
+                t->legs = legs;
+            }
+            if (visual) visual(root, def);
+        }};
+}
+
+bool CoupleTrailer(VehicleController& truck, VehicleTrailer& trailer) {
+    Transform* hitch = truck.transform().Find("Hitch");
+    Transform* kingpin = trailer.transform().Find("Kingpin");
+    ConfigurableJoint* joint = trailer.joint.get();
+    if (!hitch || !kingpin || !joint) {
+        Log::Error(
+            "CoupleTrailer: the truck needs a \"Hitch\", the trailer a \"Kingpin\" and a joint");
+        return false;
+    }
+    Transform& t = trailer.transform();
+    t.SetRotation(hitch->rotation());
+    t.SetPosition(t.position() - kingpin->position() + hitch->position());
+    joint->autoConfigureConnectedAnchor = false;
+    joint->configuredInWorldSpace = false;
+    joint->anchor = t.InverseTransformPoint(kingpin->position());
+    joint->connectedAnchor = truck.transform().InverseTransformPoint(hitch->position());
+    if (Rigidbody* rb = trailer.GetComponent<Rigidbody>()) {
+        if (Rigidbody* trb = truck.GetComponent<Rigidbody>()) rb->SetVelocity(trb->velocity());
+    }
+    trailer.AttachTrailer(truck);
+    return true;
+}
+
+}  // namespace boleia::content
