@@ -12,9 +12,18 @@ LobbyService::LobbyService(Store& store, const Clock& clock, LobbyLimits limits)
 
 Room LobbyService::ViewFor(const Room& room, const std::string& playerId) {
     if (room.IsMember(playerId)) return room;
-    Room view = room;
-    std::erase_if(view.data,
-                  [](const auto& kv) { return kv.second.visibility == Visibility::Member; });
+    // Built field by field so member-only values are never copied at all.
+    Room view;
+    view.id = room.id;
+    view.name = room.name;
+    view.maxPlayers = room.maxPlayers;
+    view.isPrivate = room.isPrivate;
+    view.hostId = room.hostId;
+    view.members = room.members;
+    for (const auto& kv : room.data)
+        if (kv.second.visibility == Visibility::Public) view.data.insert(view.data.end(), kv);
+    view.createdMs = room.createdMs;
+    view.lastHeartbeatMs = room.lastHeartbeatMs;
     return view;
 }
 

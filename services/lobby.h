@@ -25,7 +25,6 @@ struct LobbyLimits {
 
 enum class FilterField { AvailableSlots, MaxPlayers, Name, Created };
 enum class FilterOp { EQ, NE, LT, LE, GT, GE };
-enum class OrderField { Created, Name };
 
 struct QueryFilter {
     FilterField field = FilterField::AvailableSlots;

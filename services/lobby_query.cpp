@@ -1,12 +1,13 @@
 // Lobby queries: filters, orders, page size and stateless continuation tokens. A token
 // holds the sort key of the last room sent and a digest of the query, so any instance
-// can serve the next page and rooms added meanwhile do not shift it.
+// can serve the next page and rooms added meanwhile do not shift it. Where the store
+// keeps rooms in sort order, a page reads about as many rooms as it sends; otherwise
+// every room is read and the best ones kept.
 #include <sodium.h>
 
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
-#include <queue>
 
 #include "services/errors.h"
 #include "services/lobby.h"
@@ -122,6 +123,173 @@ bool DecodeCursor(const std::string& token, const std::string& digest, SortKey* 
     }
 }
 
+SortKeyView KeyOf(const Room& r) {
+    return {r.createdMs, r.name, r.id};
+}
+
+SortKey OwnedKeyOf(const Room& r) {
+    return {r.createdMs, r.name, r.id};
+}
+
+// Orders after the first on the same field never decide anything: drop them.
+std::vector<QueryOrder> EffectiveOrder(const std::vector<QueryOrder>& asked) {
+    std::vector<QueryOrder> order;
+    for (const auto& o : asked)
+        if (std::none_of(order.begin(), order.end(),
+                         [&](const QueryOrder& e) { return e.field == o.field; }))
+            order.push_back(o);
+    if (order.empty()) order.push_back({OrderField::Created, true});  // newest first
+    return order;
+}
+
+bool OnField(const CompiledFilter& f, OrderField field) {
+    return field == OrderField::Created ? f.field == FilterField::Created
+                                        : f.field == FilterField::Name;
+}
+
+// -1, 0, 1: value a of `field` before, equal to, after value b, ascending.
+int CompareOn(OrderField field, int64_t createdA, std::string_view nameA, int64_t createdB,
+              std::string_view nameB) {
+    if (field == OrderField::Created)
+        return createdA < createdB ? -1 : (createdA > createdB ? 1 : 0);
+    const int c = nameA.compare(nameB);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+int CompareField(const Room& a, const RoomSortValue& b, OrderField field) {
+    return CompareOn(field, a.createdMs, a.name, b.created, b.name);
+}
+
+RoomSortValue FilterValue(const CompiledFilter& f) {
+    return {f.number, f.text};
+}
+
+// One query, compiled: what every way of answering it shares.
+struct Plan {
+    explicit Plan(const std::string& player) : playerId(player) {}
+    const std::string& playerId;
+    std::vector<CompiledFilter> filters;
+    std::vector<QueryOrder> order;  // without repeated fields; never empty
+    std::optional<SortKey> after;   // the last room of the previous page
+    int64_t listedSince = 0;        // rooms heartbeated before this are not listed
+    size_t want = 0;                // the page and one more: is there a next page?
+
+    bool Listed(const Room& r) const { return !r.isPrivate && r.lastHeartbeatMs > listedSince; }
+    bool PastCursor(const Room& r) const { return !after || Compare(KeyOf(r), *after, order) > 0; }
+    bool Before(const Room& a, const Room& b) const {
+        return Compare(KeyOf(a), KeyOf(b), order) < 0;
+    }
+};
+
+// The first `want` rooms in query order among those offered; a room is copied only
+// when it makes the cut.
+class BestRooms {
+public:
+    explicit BestRooms(const Plan& plan) : plan_(plan) {}
+    void Offer(const Room& r) {
+        auto before = [this](const Room& a, const Room& b) { return plan_.Before(a, b); };
+        if (heap_.size() == plan_.want && !plan_.Before(r, heap_.front())) return;
+        heap_.push_back(LobbyService::ViewFor(r, plan_.playerId));
+        std::push_heap(heap_.begin(), heap_.end(), before);
+        if (heap_.size() > plan_.want) {
+            std::pop_heap(heap_.begin(), heap_.end(), before);
+            heap_.pop_back();
+        }
+    }
+    std::vector<Room> Take() {
+        std::sort_heap(heap_.begin(), heap_.end(),
+                       [this](const Room& a, const Room& b) { return plan_.Before(a, b); });
+        return std::move(heap_);
+    }
+
+private:
+    const Plan& plan_;
+    std::vector<Room> heap_;  // max-heap on query order: the front is the worst kept
+};
+
+bool Matches(const Plan& plan, const Room& r) {
+    if (!plan.Listed(r)) return false;
+    for (const auto& f : plan.filters)
+        if (!Passes(r, f)) return false;
+    return plan.PastCursor(r);
+}
+
+// No index: every room is read.
+std::vector<Room> ScanAll(Table<Room>& rooms, const Plan& plan) {
+    BestRooms best(plan);
+    rooms.ForEach([&](const Room& r) {
+        if (Matches(plan, r)) best.Offer(r);
+    });
+    return best.Take();
+}
+
+// An equality filter on the field the order does not lead with: its rooms sit together
+// in that field's index, so only they are read and sorted.
+std::vector<Room> ReadEqual(RoomIndex& index, const Plan& plan, const CompiledFilter& eq,
+                            OrderField field) {
+    BestRooms best(plan);
+    const RoomSortValue value = FilterValue(eq);
+    index.WalkRooms(field, false, &value, [&](const Room& r) {
+        if (CompareField(r, value, field) != 0) return false;
+        if (Matches(plan, r)) best.Offer(r);
+        return true;
+    });
+    return best.Take();
+}
+
+// Walks the index of the leading order from the cursor or the filters' bound on that
+// field, and stops once the page is full. Rooms that tie on the leading field are
+// sorted by the other orders as a run before they join the page.
+std::vector<Room> WalkInOrder(RoomIndex& index, const Plan& plan) {
+    const QueryOrder& lead = plan.order.front();
+    const int dir = lead.descending ? -1 : 1;  // +1: the walk goes up
+    std::optional<RoomSortValue> from;
+    auto startAt = [&](RoomSortValue v) {
+        if (!from || CompareOn(lead.field, v.created, v.name, from->created, from->name) * dir > 0)
+            from = std::move(v);
+    };
+    if (plan.after) startAt({plan.after->created, plan.after->name});
+    // A filter that holds only from some value on (in walk order) starts the walk there;
+    // one that holds only up to some value ends it at the first room it refuses.
+    std::vector<bool> endsWalk(plan.filters.size(), false);
+    for (size_t i = 0; i < plan.filters.size(); ++i) {
+        const CompiledFilter& f = plan.filters[i];
+        if (!OnField(f, lead.field) || f.op == FilterOp::NE) continue;
+        const bool up = f.op == FilterOp::GT || f.op == FilterOp::GE;
+        const bool down = f.op == FilterOp::LT || f.op == FilterOp::LE;
+        if (f.op == FilterOp::EQ || (dir > 0 ? up : down)) startAt(FilterValue(f));
+        if (f.op == FilterOp::EQ || (dir > 0 ? down : up)) endsWalk[i] = true;
+    }
+
+    const bool ties = plan.order.size() > 1;  // ties on the lead field need sorting
+    std::vector<Room> page, run;
+    auto flush = [&] {
+        std::sort(run.begin(), run.end(),
+                  [&](const Room& a, const Room& b) { return plan.Before(a, b); });
+        for (auto& r : run) page.push_back(std::move(r));
+        run.clear();
+    };
+    index.WalkRooms(lead.field, lead.descending, from ? &*from : nullptr, [&](const Room& r) {
+        if (!plan.Listed(r)) return true;
+        for (size_t i = 0; i < plan.filters.size(); ++i)
+            if (!Passes(r, plan.filters[i])) return !endsWalk[i];
+        if (!plan.PastCursor(r)) return true;
+        if (!ties) {
+            page.push_back(LobbyService::ViewFor(r, plan.playerId));
+            return page.size() < plan.want;
+        }
+        if (!run.empty() && CompareOn(lead.field, r.createdMs, r.name, run.back().createdMs,
+                                      run.back().name) != 0) {
+            flush();
+            if (page.size() >= plan.want) return false;
+        }
+        run.push_back(LobbyService::ViewFor(r, plan.playerId));
+        return true;
+    });
+    flush();
+    if (page.size() > plan.want) page.resize(plan.want);
+    return page;
+}
+
 }  // namespace
 
 std::optional<FilterField> ParseFilterField(const std::string& s) {
@@ -150,55 +318,48 @@ QueryResult LobbyService::Query(const std::string& playerId, const QueryOptions&
         throw err::InvalidArgument("count must be 1 to 100");
     if (options.filters.size() > 16 || options.order.size() > 4)
         throw err::InvalidArgument("at most 16 filters and 4 orders");
-    std::vector<CompiledFilter> filters;
+    Plan plan(playerId);
     for (const auto& f : options.filters) {
         CompiledFilter c{f.field, f.op, 0, f.value};
         if (f.field != FilterField::Name && !ReadInt(f.value, &c.number))
             throw err::InvalidArgument("filter value \"" + f.value + "\" is not an integer");
-        filters.push_back(std::move(c));
+        plan.filters.push_back(std::move(c));
     }
-    std::vector<QueryOrder> order = options.order;
-    if (order.empty()) order.push_back({OrderField::Created, true});
+    plan.order = EffectiveOrder(options.order);
     const std::string digest = QueryDigest(options);
-    std::optional<SortKey> after;
     if (!options.continuationToken.empty()) {
         SortKey k;
         if (!DecodeCursor(options.continuationToken, digest, &k)) throw err::InvalidContinuation();
-        after = std::move(k);
+        plan.after = std::move(k);
+    }
+    plan.listedSince = clock_.NowMs() - limits_.unlistedAfterMs;
+    plan.want = static_cast<size_t>(options.count) + 1;
+
+    std::vector<Room> page;
+    if (RoomIndex* index = store_.roomIndex) {
+        const OrderField lead = plan.order.front().field;
+        const OrderField other =
+            lead == OrderField::Created ? OrderField::Name : OrderField::Created;
+        auto onLead = std::find_if(plan.filters.begin(), plan.filters.end(), [&](const auto& f) {
+            return f.op == FilterOp::EQ && OnField(f, lead);
+        });
+        auto onOther = std::find_if(plan.filters.begin(), plan.filters.end(), [&](const auto& f) {
+            return f.op == FilterOp::EQ && OnField(f, other);
+        });
+        if (onLead == plan.filters.end() && onOther != plan.filters.end())
+            page = ReadEqual(*index, plan, *onOther, other);
+        else
+            page = WalkInOrder(*index, plan);
+    } else {
+        page = ScanAll(*store_.rooms, plan);
     }
 
-    const int64_t now = clock_.NowMs();
-    const size_t want = static_cast<size_t>(options.count) + 1;  // one more: is there a next page?
-    struct Entry {
-        SortKey key;
-        Room room;
-    };
-    auto later = [&](const Entry& a, const Entry& b) { return Compare(a.key, b.key, order) < 0; };
-    // Max-heap on the query order: the top is the last of the best `want` seen so far.
-    std::priority_queue<Entry, std::vector<Entry>, decltype(later)> best(later);
-    store_.rooms->ForEach([&](const Room& r) {
-        if (r.isPrivate || now - r.lastHeartbeatMs >= limits_.unlistedAfterMs) return;
-        for (const auto& f : filters)
-            if (!Passes(r, f)) return;
-        SortKeyView k(r.createdMs, r.name, r.id);
-        if (after && Compare(k, *after, order) <= 0) return;
-        if (best.size() == want && Compare(k, best.top().key, order) >= 0) return;
-        best.push({SortKey{r.createdMs, r.name, r.id}, r});
-        if (best.size() > want) best.pop();
-    });
-
-    std::vector<Entry> page;
-    while (!best.empty()) {
-        page.push_back(best.top());
-        best.pop();
-    }
-    std::reverse(page.begin(), page.end());
     QueryResult result;
-    if (page.size() == want) {
+    if (page.size() == plan.want) {
         page.pop_back();
-        result.continuationToken = EncodeCursor(digest, page.back().key);
+        result.continuationToken = EncodeCursor(digest, OwnedKeyOf(page.back()));
     }
-    for (auto& e : page) result.rooms.push_back(ViewFor(e.room, playerId));
+    result.rooms = std::move(page);
     return result;
 }
 

@@ -1,16 +1,28 @@
-// In-memory store: one map per table under a reader-writer lock.
+// In-memory store: one map per table under a reader-writer lock; the rooms table also
+// keeps its rooms in sort order for listings.
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "services/lobby_index.h"
 #include "services/store.h"
 
 namespace boleia::services {
 
 namespace {
 
+// The index of tables that keep none.
 template <class T>
-class MemoryTable final : public Table<T> {
+struct NoIndex {
+    void Add(const T&) {}
+    void Remove(const T&) {}
+    static bool Moves(const T&, const T&) { return false; }
+};
+
+// Rows live in map nodes, which never move, so an index may point at them; every
+// change goes through the index hooks under the write lock.
+template <class T, class Index = NoIndex<T>>
+class MemoryTable : public Table<T> {
 public:
     std::optional<T> Get(const std::string& id) override {
         std::shared_lock lock(mutex_);
@@ -20,15 +32,25 @@ public:
     }
     bool Insert(const std::string& id, const T& value) override {
         std::unique_lock lock(mutex_);
-        return rows_.emplace(id, value).second;
+        auto [it, inserted] = rows_.emplace(id, value);
+        if (inserted) index_.Add(it->second);
+        return inserted;
     }
     void Put(const std::string& id, const T& value) override {
         std::unique_lock lock(mutex_);
-        rows_[id] = value;
+        auto it = rows_.find(id);
+        if (it == rows_.end())
+            index_.Add(rows_.emplace(id, value).first->second);
+        else
+            Replace(it->second, T(value));
     }
     bool Erase(const std::string& id) override {
         std::unique_lock lock(mutex_);
-        return rows_.erase(id) > 0;
+        auto it = rows_.find(id);
+        if (it == rows_.end()) return false;
+        index_.Remove(it->second);
+        rows_.erase(it);
+        return true;
     }
     bool Update(const std::string& id, const typename Table<T>::Mutator& fn) override {
         std::unique_lock lock(mutex_);
@@ -39,9 +61,10 @@ public:
             case Mutation::Keep:
                 break;
             case Mutation::Write:
-                it->second = std::move(copy);
+                Replace(it->second, std::move(copy));
                 break;
             case Mutation::Erase:
+                index_.Remove(it->second);
                 rows_.erase(it);
                 break;
         }
@@ -56,16 +79,41 @@ public:
         return rows_.size();
     }
 
-private:
+protected:
     std::shared_mutex mutex_;
+    Index index_;
+
+private:
+    void Replace(T& row, T&& next) {
+        // The index reads the row's sort fields: take it out while they change.
+        if (!Index::Moves(row, next)) {
+            row = std::move(next);
+            return;
+        }
+        index_.Remove(row);
+        row = std::move(next);
+        index_.Add(row);
+    }
+
     std::unordered_map<std::string, T> rows_;
+};
+
+class MemoryRoomTable final : public MemoryTable<Room, RoomOrderIndex>, public RoomIndex {
+public:
+    void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
+                   const std::function<bool(const Room&)>& fn) override {
+        std::shared_lock lock(mutex_);
+        index_.Walk(field, descending, from, fn);
+    }
 };
 
 }  // namespace
 
 std::unique_ptr<Store> MakeMemoryStore() {
     auto s = std::make_unique<Store>();
-    s->rooms = std::make_unique<MemoryTable<Room>>();
+    auto rooms = std::make_unique<MemoryRoomTable>();
+    s->roomIndex = rooms.get();
+    s->rooms = std::move(rooms);
     s->devices = std::make_unique<MemoryTable<Device>>();
     s->signingKeys = std::make_unique<MemoryTable<SigningKey>>();
     s->allocations = std::make_unique<MemoryTable<Allocation>>();

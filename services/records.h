@@ -24,6 +24,7 @@ struct DataValue {
 struct Member {
     std::string playerId;
     int64_t joinedMs = 0;
+    bool operator==(const Member&) const = default;
 };
 
 struct Room {
@@ -39,6 +40,7 @@ struct Room {
 
     int AvailableSlots() const { return maxPlayers - static_cast<int>(members.size()); }
     bool IsMember(const std::string& playerId) const;
+    bool operator==(const Room&) const = default;
 };
 
 // A device identity that comes back to the same player id on every sign-in.

@@ -2,6 +2,7 @@
 // in memory and many instances can share it through Redis.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,8 +36,34 @@ public:
     virtual size_t Size() = 0;
 };
 
+// The fields a room listing can be sorted by.
+enum class OrderField { Created, Name };
+
+// A value of one sort field: createdMs for OrderField::Created, the name for Name.
+struct RoomSortValue {
+    int64_t created = 0;
+    std::string name;
+};
+
+// Rooms kept in sort order beside the rooms table, so a listing reads the rooms of its
+// page instead of every room. Backends keep it where it is cheap (memory); others
+// leave Store::roomIndex null and queries read the whole table.
+class RoomIndex {
+public:
+    virtual ~RoomIndex() = default;
+    // Visits the rooms that are not private in order of `field`, descending if asked;
+    // rooms with equal values of `field` come by id ascending either way. With `from`,
+    // the walk starts at the first room whose value is `from` or past it in the walk's
+    // direction. Stops when fn returns false. fn runs under the table's read lock: it
+    // must not call back into the store, and the room it gets lives only for the call.
+    // Cost: log(rooms) to find the start, then one step per room visited.
+    virtual void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
+                           const std::function<bool(const Room&)>& fn) = 0;
+};
+
 struct Store {
     std::unique_ptr<Table<Room>> rooms;
+    RoomIndex* roomIndex = nullptr;  // owned by `rooms` when its backend keeps one
     std::unique_ptr<Table<Device>> devices;
     std::unique_ptr<Table<SigningKey>> signingKeys;
     std::unique_ptr<Table<Allocation>> allocations;

@@ -1,5 +1,6 @@
-// Lobby speed: queries per second over 10,000 rooms, creates per second, and the memory
-// the rooms take. Prints "lobby_query 10000 rooms: X queries/s" last.
+// Lobby speed: queries per second over 10,000 rooms, creates per second (filling the
+// lobby, then into a fresh store for a second), and the memory the rooms take. Prints
+// "lobby_query 10000 rooms: X queries/s" last.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -112,7 +113,10 @@ double PerSecond(F&& f, double seconds) {
 
 int main(int argc, char** argv) {
     const long before = RssKb();
+    const auto fillStart = std::chrono::steady_clock::now();
     Lobby& l = Shared();
+    const double fillSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count();
     const long after = RssKb();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
     const double queries = PerSecond([&] { l.lobby.Query("guest", Listing()); }, 2.0);
     std::printf("memory: %d rooms take %.1f MiB (%.0f bytes per room)\n", kRooms,
                 (after - before) / 1024.0, (after - before) * 1024.0 / kRooms);
+    std::printf("lobby fill: %d rooms in %.1f ms (%.0f creates/s)\n", kRooms, fillSeconds * 1e3,
+                kRooms / fillSeconds);
     std::printf("lobby creates: %.0f creates/s\n", creates);
     std::printf("lobby_query %d rooms: %.0f queries/s\n", kRooms, queries);
     return 0;
