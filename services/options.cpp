@@ -68,10 +68,10 @@ bool ParseOptions(const std::vector<std::string>& args,
                   std::string* error, bool* help) {
     *help = false;
     out->secretFile = "boleia-services.secret";
-    for (const auto& spec : OptionSpecs()) {
-        const char* v = getEnv(spec.env);
-        if (v && !Apply(spec.flag, v, out, error)) {
-            *error = std::string(spec.env) + " (" + *error + ")";
+    for (const auto& option : OptionSpecs()) {
+        const char* v = getEnv(option.env);
+        if (v && !Apply(option.flag, v, out, error)) {
+            *error = std::string(option.env) + " (" + *error + ")";
             return false;
         }
     }
@@ -89,7 +89,7 @@ bool ParseOptions(const std::vector<std::string>& args,
             inline_value = true;
         }
         bool known = false;
-        for (const auto& spec : OptionSpecs()) known = known || arg == spec.flag;
+        for (const auto& option : OptionSpecs()) known = known || arg == option.flag;
         if (!known) {
             *error = "unknown option \"" + arg + "\" (see --help)";
             return false;
@@ -110,9 +110,9 @@ std::string UsageText() {
     std::string text =
         "usage: boleia-services [options]\n"
         "Online services of Boleia: sign-in, lobby and relay (HTTP JSON API and UDP relay).\n\n";
-    for (const auto& spec : OptionSpecs()) {
-        text += "  " + std::string(spec.flag) + " VALUE  (env " + spec.env + ")\n      " +
-                spec.help + "\n";
+    for (const auto& option : OptionSpecs()) {
+        text += "  " + std::string(option.flag) + " VALUE  (env " + option.env + ")\n      " +
+                option.help + "\n";
     }
     return text;
 }
