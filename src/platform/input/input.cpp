@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace boleia {
 
@@ -37,11 +38,17 @@ bool Input::GetMouseButtonUp(int b) const {
     return b >= 0 && b < 3 && mouseUp_[b];
 }
 
+// The original's legacy mouse axes: 0.1 per pixel (or per wheel notch), not eased.
+constexpr float kMouseAxisSensitivity = 0.1f;
+
 float Input::GetAxisRaw(std::string_view axis) const {
     std::string a = Normalize(axis);
     auto held = [&](const char* k) { return held_.count(k) > 0; };
     if (a == "horizontal") return float((held("right") || held("d")) - (held("left") || held("a")));
     if (a == "vertical") return float((held("up") || held("w")) - (held("down") || held("s")));
+    if (a == "mouse x") return mouseDelta_.x * kMouseAxisSensitivity;
+    if (a == "mouse y") return -mouseDelta_.y * kMouseAxisSensitivity;
+    if (a == "mouse scrollwheel") return scroll_ * kMouseAxisSensitivity;
     return 0;
 }
 
@@ -49,7 +56,28 @@ float Input::GetAxis(std::string_view axis) const {
     std::string a = Normalize(axis);
     if (a == "horizontal") return axisH_;
     if (a == "vertical") return axisV_;
-    return 0;
+    return GetAxisRaw(a);
+}
+
+float Input::pinchDelta() const {
+    if (view_.size() != 2) return 0;
+    const Touch& a = view_[0];
+    const Touch& b = view_[1];
+    float before = glm::length((a.position - a.deltaPosition) - (b.position - b.deltaPosition));
+    return glm::length(a.position - b.position) - before;
+}
+
+void Input::SetAcceleration(Vector3 a) {
+    accelerometerDevice_ = true;
+    acceleration_ = accelerometerEnabled_ ? a : Vector3(0, -1, 0);
+}
+
+void Input::SetAccelerometerEnabled(bool enabled) {
+    accelerometerEnabled_ = enabled;
+    if (!enabled) {
+        acceleration_ = Vector3(0, -1, 0);
+        rollDegrees_ = pitchDegrees_ = 0;
+    }
 }
 
 void Input::QueueKey(std::string_view name, bool down) {
@@ -100,10 +128,63 @@ void Input::ReleaseAll() {
         if (mouseHeld_[b]) QueueMouseButton(b, false);
 }
 
+// Roll about the screen's normal moves gravity into x (right side down: x > 0); tipping the
+// top edge away moves it into z. The vector stays of length 1 g.
+void Input::EmulateTilt(float dt) {
+    auto axis = [&](std::initializer_list<const char*> minus,
+                    std::initializer_list<const char*> plus) {
+        float v = 0;
+        for (const char* k : minus)
+            if (held_.count(k)) v -= 1;
+        for (const char* k : plus)
+            if (held_.count(k)) v += 1;
+        return std::clamp(v, -1.f, 1.f);
+    };
+    auto ease = [&](float& angle, float target) {
+        float step = tiltSpeedDegrees * dt;
+        angle = angle < target ? std::min(target, angle + step) : std::max(target, angle - step);
+    };
+    ease(rollDegrees_, axis({"j", "keypad 4"}, {"k", "keypad 6"}) * tiltMaxDegrees);
+    ease(pitchDegrees_, axis({"keypad 2", "pagedown"}, {"keypad 8", "pageup"}) * tiltMaxDegrees);
+    float r = glm::radians(rollDegrees_), p = glm::radians(pitchDegrees_);
+    acceleration_ = Vector3(std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p));
+}
+
+// The mouse's stand-in finger: Began on the press, Moved/Stationary while held, Ended on the
+// release. A press and release in one frame shows only as Ended (see the header).
+void Input::UpdateMouseTouch() {
+    if (mouseTouchActive_ &&
+        (mouseTouch_.phase == TouchPhase::Ended || mouseTouch_.phase == TouchPhase::Canceled))
+        mouseTouchActive_ = false;
+    if (!simulateTouchWithMouse) {
+        if (mouseTouchActive_) {
+            mouseTouch_.phase = TouchPhase::Canceled;
+        }
+        return;
+    }
+    if (mouseDownUpSameFrame_) {
+        mouseTouch_ = {kMouseFingerId, mouse_, Vector2(0), TouchPhase::Ended, true};
+        mouseTouchActive_ = true;
+    } else if (mouseDown_[0]) {
+        mouseTouch_ = {kMouseFingerId, mouse_, Vector2(0), TouchPhase::Began, true};
+        mouseTouchActive_ = true;
+    } else if (mouseTouchActive_) {
+        mouseTouch_.deltaPosition = mouse_ - mouseTouch_.position;
+        mouseTouch_.position = mouse_;
+        if (mouseUp_[0] || !mouseHeld_[0])
+            mouseTouch_.phase = TouchPhase::Ended;
+        else
+            mouseTouch_.phase = mouseTouch_.deltaPosition != Vector2(0) ? TouchPhase::Moved
+                                                                        : TouchPhase::Stationary;
+    }
+}
+
 void Input::BeginFrame(World& world) {
     down_.clear();
     up_.clear();
     for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
+    mouseDownUpSameFrame_ = false;
+    Vector2 mouseBefore = mouse_;
     scroll_ = 0;
     text_.clear();
     // Touches that ended last frame go; the rest are stationary until they move.
@@ -130,7 +211,10 @@ void Input::BeginFrame(World& world) {
             case Event::MouseButton:
                 if (e.id < 0 || e.id > 2) break;
                 if (e.down && !mouseHeld_[e.id]) mouseDown_[e.id] = true;
-                if (!e.down && mouseHeld_[e.id]) mouseUp_[e.id] = true;
+                if (!e.down && mouseHeld_[e.id]) {
+                    mouseUp_[e.id] = true;
+                    if (e.id == 0 && mouseDown_[0]) mouseDownUpSameFrame_ = true;
+                }
                 mouseHeld_[e.id] = e.down;
                 break;
             case Event::Scroll:
@@ -156,6 +240,13 @@ void Input::BeginFrame(World& world) {
         }
     }
     queue_.clear();
+    mouseDelta_ = mouse_ - mouseBefore;
+
+    UpdateMouseTouch();
+    view_ = touches_;
+    if (mouseTouchActive_) view_.push_back(mouseTouch_);
+    if (!accelerometerDevice_ && emulateTiltWithKeys && accelerometerEnabled_)
+        EmulateTilt(world.time().unscaledDeltaTime);
 
     // Legacy axes ease towards the raw value and snap through zero on reversal.
     float dt = world.time().unscaledDeltaTime;

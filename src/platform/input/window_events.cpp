@@ -8,6 +8,38 @@
 
 namespace boleia {
 
+namespace {
+// The device's accelerometer, opened on demand. SDL reports m/s² with +y up at rest; the
+// game reads g with (0, -1, 0) at rest, as the original engine gives it.
+struct Accelerometer {
+    bool triedInit = false;
+    bool subsystem = false;
+    SDL_Sensor* sensor = nullptr;
+
+    void Update(Input& input) {
+        if (!input.accelerometerEnabled()) {
+            if (sensor) SDL_SensorClose(sensor);
+            sensor = nullptr;
+            return;
+        }
+        if (!triedInit) {
+            triedInit = true;
+            subsystem = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
+        }
+        if (!subsystem) return;
+        if (!sensor) {
+            for (int i = 0; i < SDL_NumSensors() && !sensor; ++i)
+                if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) sensor = SDL_SensorOpen(i);
+            if (!sensor) return;
+        }
+        float v[3] = {0, 0, 0};
+        if (SDL_SensorGetData(sensor, v, 3) == 0)
+            input.SetAcceleration(-Vector3(v[0], v[1], v[2]) / Input::kStandardGravity);
+    }
+};
+Accelerometer g_accelerometer;  // main thread only, like the window
+}  // namespace
+
 bool PumpWindowEvents(World& world, render::Window& window) {
     Input* input = world.GetSystem<Input>();
     auto* sdlWindow = static_cast<SDL_Window*>(window.NativeHandle());
@@ -79,7 +111,12 @@ bool PumpWindowEvents(World& world, render::Window& window) {
                 break;
         }
     }
+    if (input) g_accelerometer.Update(*input);
     return open;
+}
+
+bool HasCurrentGLContext() {
+    return SDL_GL_GetCurrentContext() != nullptr;
 }
 
 void SetTextInputActive(bool active) {

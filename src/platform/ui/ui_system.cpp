@@ -246,6 +246,7 @@ void UISystem::RoutePointers(World& world) {
                     break;
                 }
     for (const Touch& touch : input->touches()) {
+        if (touch.fromMouse) continue;  // the mouse's stand-in touch: the mouse itself was routed
         switch (touch.phase) {
             case TouchPhase::Began:
                 PointerDown(world, touch.fingerId, touch.position);

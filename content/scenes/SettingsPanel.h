@@ -1,0 +1,24 @@
+// The settings panel (graphics choices, frame-rate readout, music, mirror and back-to-menu
+// buttons) and the small scene pieces that go with it.
+#pragma once
+
+#include "controls/DisableMusic.h"
+#include "controls/ScreenshotTaker.h"
+#include "controls/Settings.h"
+
+namespace boleia {
+
+// Builds the panel filling `parent` (the menu's "Ajustes" page, a world's pause panel). Its
+// buttons are named after their operations: "ToggleMusic", "AtivaDesativaRetrovisor",
+// "LoadMenu", "OnClick" (the title: three taps show the technical line). The music button acts
+// on the scene's DisableMusic, made with AddMusic when the scene has none yet.
+void AddSettingsPanel(Transform* parent);
+
+// The background music: an object "Musica" with the music loop on a flat source and its
+// DisableMusic switch (it starts the music when it first runs, unless switched off before).
+DisableMusic* AddMusic(World& world);
+
+// The screenshot key (P) for a scene: one per scene, on an object "ScreenshotTaker".
+ScreenshotTaker* AddScreenshotTaker(World& world);
+
+}  // namespace boleia

@@ -1,0 +1,26 @@
+// ScreenshotTaker: a key (P) saves the frame as "Screenshot_yyyyMMdd_HHmmss.png" in the
+// persistent data folder. Shots within one second share the name: the later one replaces it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/core/world.h"
+
+namespace boleia {
+
+class ScreenshotTaker : public Behaviour {
+public:
+    std::string screenshotKey = "P";
+
+    // The file a shot taken now is written to; empty (logged) without a data folder.
+    std::filesystem::path ScreenshotPath() const;
+    void Update() override;
+
+    BOLEIA_FIELDS(ScreenshotTaker, screenshotKey)
+
+private:
+    Routine Capture();
+};
+
+}  // namespace boleia
