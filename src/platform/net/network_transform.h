@@ -1,0 +1,67 @@
+// NetworkTransform: replicates its object's position, rotation (as Euler angles per axis)
+// and scale from the authority — the server, or with OwnerNetworkTransform the owner — to
+// every other copy. Once per network tick the authority sends the axes that moved beyond
+// their threshold since the last send (unreliable, absolute values), and one reliable full
+// state when the object comes to rest. Receivers interpolate over one tick. Disabling the
+// component stops both sending and applying; enabling it again sends a full state.
+#pragma once
+
+#include "platform/net/network_behaviour.h"
+
+namespace boleia::net {
+
+class NetworkTransform : public NetworkBehaviour {
+public:
+    bool SyncPositionX = true, SyncPositionY = true, SyncPositionZ = true;
+    bool SyncRotAngleX = true, SyncRotAngleY = true, SyncRotAngleZ = true;
+    bool SyncScaleX = false, SyncScaleY = false, SyncScaleZ = false;
+    float PositionThreshold = 0.001f;  // metres
+    float RotAngleThreshold = 0.01f;   // degrees
+    float ScaleThreshold = 0.01f;
+    bool Interpolate = true;
+    bool InLocalSpace = false;
+
+    // Server authority by default; OwnerNetworkTransform answers false.
+    virtual bool OnIsServerAuthoritative() const { return true; }
+    bool IsServerAuthoritative() const { return OnIsServerAuthoritative(); }
+    bool CanCommitToTransform() const;  // this copy is the authority
+
+    // Puts a non-interpolated state: the authority moves and tells everyone at once.
+    void Teleport(const Vector3& position, const Quaternion& rotation);
+
+    void OnNetworkSpawn() override;
+    void OnEnable() override;
+    void Update() override;
+    const char* TypeName() const override { return "NetworkTransform"; }
+
+    // [SECTION] Used by the manager
+    void TickAuthority();  // once per network tick on the authority
+    bool ApplyState(ByteReader& r);
+
+private:
+    struct State {
+        Vector3 position{0};
+        Vector3 euler{0};
+        Vector3 scale{1};
+    };
+    State Read() const;
+    void Send(bool full, bool teleport);
+    void Put(const State& s);
+
+    State sent_;            // authority: last sent
+    bool moving_ = false;   // authority: something moved since the last full state
+    bool needFull_ = true;  // authority: next tick sends everything
+    State target_;          // receiver: last received
+    State from_;            // receiver: where the interpolation started
+    float t_ = 1;           // receiver: interpolation progress 0..1
+    bool hasTarget_ = false;
+};
+
+// The owner moves the object and its copy is the authority.
+class OwnerNetworkTransform : public NetworkTransform {
+public:
+    bool OnIsServerAuthoritative() const override { return false; }
+    const char* TypeName() const override { return "OwnerNetworkTransform"; }
+};
+
+}  // namespace boleia::net
