@@ -1,6 +1,8 @@
 // The menu scene: tabs (Início, Garagem, Finanças, Ajustes), mode choice, name, play, the
 // online panel, the loading screen and the one-time thank-you popup.
+#include "content/scenes/MenuShowcase.h"
 #include "content/scenes/Scenes.h"
+#include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
 #include "core/GameNames.h"
 #include "economy/AgradecimentoPopup.h"
@@ -54,7 +56,8 @@ void BuildBackdrop(Transform* canvas) {
     title->bold = true;
     Rect(*title)->SetAnchored({0, 0}, {40, 18}, {500, 70}, {0, 0});
     Text* sub = CreateText(canvas, "Subtitulo", "Caminhões pelas estradas do Brasil", 24,
-                           TextAnchor::MiddleLeft, palette::kMuted);
+                           TextAnchor::MiddleLeft, {0.08f, 0.1f, 0.14f, 1});
+    sub->bold = true;
     Rect(*sub)->SetAnchored({0, 0}, {44, 84}, {600, 32}, {0, 0});
 }
 
@@ -168,10 +171,16 @@ void BuildMenuScene(World& world) {
     Rect(*financas)->SetStretch();
     AddFinancePanel(&financas->transform(), true);
 
-    // Page 3 — Ajustes (settings come with the settings panel).
-    GameObject* ajustes = CreatePanel(&pages->transform(), "Ajustes", palette::kPanel, 18);
-    Label(&ajustes->transform(), "TituloAjustes", "Ajustes", {32, 20}, {600, 48}, 34,
-          Color::White());
+    // Page 3 — Ajustes: graphics, music and the frame-rate readout. In the menu there is no
+    // mirror to switch and no menu to go back to.
+    GameObject* ajustes = world.CreateObject("Ajustes", &pages->transform());
+    Rect(*ajustes)->SetStretch();
+    AddMusic(world);
+    AddSettingsPanel(&ajustes->transform());
+    for (const char* hidden : {"AtivaDesativaRetrovisor", "LoadMenu"})
+        for (auto* b : ajustes->GetComponentsInChildren<Button>(true))
+            if (b->gameObject().name == hidden) b->gameObject().SetActive(false);
+    AddScreenshotTaker(world);
 
     tabs->menus = {inicio, garagem, financas, ajustes};
     tabs->startMenuIndex = 0;
@@ -179,7 +188,7 @@ void BuildMenuScene(World& world) {
     // [SECTION] Always on top of the pages: balance and version.
     AddBalanceLabel(canvas);
     Text* versionLabel =
-        CreateText(canvas, "Versao", "", 20, TextAnchor::MiddleRight, palette::kMuted);
+        CreateText(canvas, "Versao", "", 20, TextAnchor::MiddleRight, {0.08f, 0.1f, 0.14f, 1});
     Rect(*versionLabel)->SetAnchored({1, 0}, {-28, 84}, {300, 28}, {1, 0});
     version->versionLabel = versionLabel;
 
@@ -220,6 +229,12 @@ void BuildMenuScene(World& world) {
     thanks->painelAgradecimento = popupShade;
     BindClick(close, thanks, [](AgradecimentoPopup& p) { p.Fechar(); });
     popupShade->SetActive(false);
+
+    // [SECTION] The 3D truck on its turntable behind the menu; the settings switch its volume.
+    AddMenuShowcase(world);
+    if (auto* settings = world.FindObjectOfType<controls::Settings>(true))
+        if (auto* volume = world.FindObjectOfType<PostProcessVolume>(true))
+            settings->globalVolume = volume;
 }
 
 }  // namespace boleia

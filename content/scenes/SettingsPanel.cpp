@@ -48,7 +48,7 @@ Text* Caption(Transform* parent, const char* name, const char* text, Vector2 pos
 
 Toggle* Choice(Transform* parent, const char* name, const char* label, Vector2 pos) {
     Toggle* t = CreateToggle(parent, name, label, false);
-    Rect(*t)->SetAnchored({0, 0}, pos, {190, 56}, {0, 0});
+    Rect(*t)->SetAnchored({0, 0}, pos, {236, 56}, {0, 0});
     return t;
 }
 

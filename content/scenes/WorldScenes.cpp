@@ -1,6 +1,7 @@
 // The two worlds, offline and online. For now each holds the ledger, the balance label, the
 // finance panel and a way back to the menu; the map joins them later.
 #include "content/scenes/Scenes.h"
+#include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
 #include "flow/SceneButtons.h"
 
@@ -37,6 +38,22 @@ void BuildWorldHud(World& world, const char* title) {
     BindClick(open, panel, [](UIFinancas& f) { f.AbrirPainel(); });
     BindClick(close, panel, [](UIFinancas& f) { f.FecharPainel(); });
     panel->gameObject().SetActive(false);
+
+    // Settings over the world: graphics, music, mirror and the way back to the menu.
+    Button* openSettings = CreateButton(canvas, "AbrirAjustes", "Ajustes", {0.3f, 0.32f, 0.36f, 1});
+    Rect(*openSettings)->SetAnchored({0, 1}, {560, -30}, {220, 84}, {0, 1});
+    GameObject* settings = CreatePanel(canvas, "PainelAjustes", {0, 0, 0, 0.55f}, 0);
+    GameObject* card = world.CreateObject("Cartao", &settings->transform());
+    Rect(*card)->SetStretch(120, 80, 120, 80);
+    AddSettingsPanel(&card->transform());
+    Button* closeSettings = CreateButton(&settings->transform(), "FecharAjustes", "Fechar");
+    Rect(*closeSettings)->SetAnchored({1, 0}, {-130, 90}, {200, 64}, {1, 0});
+    BindClick(openSettings, settings->AddComponent<PanelSwitch>(),
+              [](PanelSwitch& p) { p.Show(true); });
+    BindClick(closeSettings, settings->GetComponent<PanelSwitch>(),
+              [](PanelSwitch& p) { p.Show(false); });
+    settings->SetActive(false);
+    AddScreenshotTaker(world);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/input/window_events.h"
 #include "platform/render/canvas2d.h"
 #include "platform/render/capture.h"
+#include "platform/render/renderer3d.h"
 #include "platform/render/window.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/settings.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     world.AddSystem(std::make_unique<Input>());
     UISystem* ui = UISystem::Of(world);
     ui->SetCanvas2D(canvas.get());
+    if (window) Renderer3D::Attach(world, window.get());  // draws the cameras under the UI
     RegisterGameScenes(world);
     driver.ApplyLeadingPrefs(store);
     world.LoadSceneNow("Boot");

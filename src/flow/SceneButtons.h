@@ -20,4 +20,11 @@ public:
     BOLEIA_FIELDS(VoltarMenu)
 };
 
+// Shows or hides the object it sits on (an overlay panel's open and close buttons).
+class PanelSwitch : public Behaviour {
+public:
+    void Show(bool visible) { gameObject().SetActive(visible); }
+    BOLEIA_FIELDS(PanelSwitch)
+};
+
 }  // namespace boleia

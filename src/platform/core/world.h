@@ -9,6 +9,7 @@
 // Tests may run several worlds in one process: each Frame makes its world current.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     virtual void FixedStep(World&, float /*dt*/) {}
     virtual void Render(World&) {}
     virtual void OnComponentDestroyed(Component&) {}
+    // Systems run in ascending order of this number, equal ones in the order they were added.
+    // The 3D view draws below the UI, so it runs first (negative); everything else keeps 0.
+    virtual int renderOrder() const { return 0; }
 };
 
 class World {
@@ -136,10 +140,15 @@ public:
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
+    // Do not add systems from inside a system's hook: the frame is iterating over them.
     template <class T>
     T* AddSystem(std::unique_ptr<T> system) {
         T* raw = system.get();
-        systems_.push_back(std::move(system));
+        auto at = std::upper_bound(systems_.begin(), systems_.end(), raw->renderOrder(),
+                                   [](int order, const std::unique_ptr<WorldSystem>& s) {
+                                       return order < s->renderOrder();
+                                   });
+        systems_.insert(at, std::move(system));
         return raw;
     }
     Store* store = nullptr;        // the key-value store of this run
