@@ -1,6 +1,7 @@
 // Vehicle and trailer templates: JSON definitions turned into physics parts and components.
 #include "content/vehicles/VehicleTemplates.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -151,7 +152,11 @@ void BuildChassis(GameObject& root, const VehicleDefinition& d, float massKg,
             wc->mass = d.wheelMassKg;
             wc->suspensionDistance = d.suspensionDistance;
             wc->suspensionSpring = {d.spring, d.damper, 0.5f};
-            wc->forceAppPointDistance = d.wheelRadius * 0.6f;
+            // Tyre forces act most of the way up to the centre of mass: at the contact patch
+            // the cornering force of a tall, loaded body rolls it over on a highway bend.
+            float restContact = d.mountHeight - d.suspensionDistance * 0.5f - d.wheelRadius;
+            wc->forceAppPointDistance =
+                std::max(d.wheelRadius * 0.3f, (centerOfMass.y - restContact) * 0.8f);
             GameObject* model = Child(w, *o, "Model", Vector3(0));
             wheelsOut.push_back(wc);
             axleOut.push_back(&a);

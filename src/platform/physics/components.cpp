@@ -193,18 +193,20 @@ float WheelFrictionCurve::Evaluate(float slip) const {
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
-    if (!state_ || state_->placement != detail::Placement::Wheel) {
-        // Not simulated (no body yet): the wheel hangs at its target position.
-        Transform& t = transform();
-        Vector3 up = t.rotation() * Vector3(0, 1, 0);
-        position = t.TransformPoint(center) -
-                   up * (suspensionDistance * (1 - suspensionSpring.targetPosition));
-        rotation = t.rotation() * glm::angleAxis(glm::radians(steerAngle), Vector3(0, 1, 0)) *
-                   glm::angleAxis(glm::radians(spinAngle_), Vector3(1, 0, 0));
-        return;
-    }
-    position = poseCenter_;
-    rotation = poseRotation_;
+    bool simulated =
+        state_ && state_->placement == detail::Placement::Wheel && state_->body && state_->body->rb;
+    // Not simulated (no body yet): the wheel hangs at its target position.
+    float travel = simulated ? travel_ : suspensionDistance * (1 - suspensionSpring.targetPosition);
+    Vector3 at, bodyAt;
+    Quaternion turn, bodyRot;
+    detail::WorldPose(transform(), at, turn);
+    if (simulated)
+        detail::WorldPose(state_->body->rb->transform(), bodyAt, bodyRot);
+    else
+        bodyRot = turn;
+    position = at + turn * center - bodyRot * Vector3(0, travel, 0);
+    rotation = bodyRot * glm::angleAxis(glm::radians(steerAngle), Vector3(0, 1, 0)) *
+               glm::angleAxis(glm::radians(spinAngle_), Vector3(1, 0, 0));
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {

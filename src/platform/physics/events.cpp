@@ -43,11 +43,46 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         const btCollisionObjectWrapper* other =
             w0->getCollisionObject() == trigger->object.get() ? w1 : w0;
-        ColliderState* cs = impl->ColliderFromWrapper(other);
-        if (!cs || !cs->collider || cs == trigger) return 0;
-        if (!owner->LayersCollide(trigger->layer, cs->layer)) return 0;
-        if (std::find(found.begin(), found.end(), cs) == found.end()) found.push_back(cs);
+        Add(impl->ColliderFromWrapper(other));
         return 0;
+    }
+    void Add(ColliderState* cs) {
+        if (!cs || !cs->collider || cs == trigger) return;
+        if (!owner->LayersCollide(trigger->layer, cs->layer)) return;
+        if (std::find(found.begin(), found.end(), cs) == found.end()) found.push_back(cs);
+    }
+};
+
+// Separating-axis test of two boxes (half extents, poses): true when they touch or overlap.
+bool BoxesOverlap(const btVector3& ha, const btTransform& a, const btVector3& hb,
+                  const btTransform& b) {
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    btVector3 d = b.getOrigin() - a.getOrigin();
+    btVector3 ax[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 bx[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    auto separated = [&](const btVector3& axis) {
+        if (axis.length2() < 1e-10f) return false;  // parallel edges: covered by face axes
+        btScalar ra2 = 0, rb2 = 0;
+        for (int i = 0; i < 3; ++i) {
+            ra2 += ha[i] * std::abs(ax[i].dot(axis));
+            rb2 += hb[i] * std::abs(bx[i].dot(axis));
+        }
+        return std::abs(d.dot(axis)) > ra2 + rb2;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (separated(ax[i]) || separated(bx[i])) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (separated(ax[i].cross(bx[j]))) return false;
+    return true;
+}
+
+struct AabbCandidates : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
 
@@ -118,6 +153,55 @@ Collision MakeCollision(ColliderState& self, ColliderState& other, const Vector3
 }
 }  // namespace
 
+// Box triggers against boxes (alone or in a body) by the separating-axis test, which costs a
+// fraction of Bullet's penetration solver; other shapes through Bullet's contact test.
+template <class Callback>
+static void FindTriggerOverlaps(PhysicsImpl& im, ColliderState& ts, Callback& cb,
+                                std::vector<btCollisionObject*>& candidates) {
+    btCollisionObject* self = ts.object.get();
+    const btCollisionShape* shape = self->getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        im.world->contactTest(self, cb);
+        return;
+    }
+    const btTransform& pose = self->getWorldTransform();
+    btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    btVector3 lo, hi;
+    shape->getAabb(pose, lo, hi);
+    candidates.clear();
+    AabbCandidates walk;
+    walk.out = &candidates;
+    im.world->getBroadphase()->aabbTest(lo, hi, walk);
+    for (btCollisionObject* o : candidates) {
+        if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
+        const btCollisionShape* other = o->getCollisionShape();
+        const btTransform& at = o->getWorldTransform();
+        if (other->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            auto* box = static_cast<const btBoxShape*>(other);
+            if (BoxesOverlap(half, pose, box->getHalfExtentsWithMargin(), at))
+                cb.Add(im.ColliderFromHit(o, 0));
+            continue;
+        }
+        if (other->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* compound = static_cast<const btCompoundShape*>(other);
+            bool boxes = true;
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE)
+                    boxes = false;
+            if (boxes) {
+                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                    auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
+                    if (BoxesOverlap(half, pose, box->getHalfExtentsWithMargin(),
+                                     at * compound->getChildTransform(i)))
+                        cb.Add(im.ColliderFromHit(o, i));
+                }
+                continue;
+            }
+        }
+        im.world->contactPairTest(self, o, cb);
+    }
+}
+
 void PhysicsImpl::DetectAndDeliver() {
     std::vector<PendingEvent> events;
     // [SECTION] Triggers
@@ -128,7 +212,7 @@ void PhysicsImpl::DetectAndDeliver() {
         cb.impl = this;
         cb.owner = &owner;
         cb.trigger = ts;
-        world->contactTest(ts->object.get(), cb);
+        FindTriggerOverlaps(*this, *ts, cb, candidateScratch);
         for (ColliderState* other : cb.found)
             nowTriggers.emplace(PairKey(ts, other), Pair{ts->collider, other->collider});
     }

@@ -10,7 +10,7 @@ namespace boleia::detail {
 namespace {
 using Motion = ConfigurableJointMotion;
 
-std::vector<float> JointKey(const ConfigurableJoint& j, const void* a, const void* b) {
+JointKeyData JointKey(const ConfigurableJoint& j, const void* a, const void* b) {
     auto motion = [](Motion m) { return float(int(m)); };
     return {float(reinterpret_cast<uintptr_t>(a) & 0xffffff),
             float(reinterpret_cast<uintptr_t>(b) & 0xffffff),
@@ -57,7 +57,7 @@ void PhysicsImpl::ReleaseJoint(JointState& js) {
         js.constraint.reset();
     }
     js.a = js.b = nullptr;
-    js.key.clear();
+    js.key = {};
 }
 
 void PhysicsImpl::SyncJoints() {
@@ -87,7 +87,7 @@ void PhysicsImpl::SyncJoints() {
             js.boundTo = other;
             js.bound = true;
         }
-        std::vector<float> key = JointKey(*j, a->body.get(), b ? b->body.get() : nullptr);
+        JointKeyData key = JointKey(*j, a->body.get(), b ? b->body.get() : nullptr);
         if (js.constraint && key == js.key) continue;
         if (js.constraint) ReleaseJoint(js);
         js.key = key;

@@ -3,6 +3,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,21 @@ inline btTransform ToBt(const Vector3& p, const Quaternion& r) {
     return btTransform(ToBt(r), ToBt(p));
 }
 
+// World position and rotation of t in one walk up its parents, without the 4×4 matrices of
+// Transform::position() (the per-step hot path: wheels, child colliders, triggers).
+inline void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation) {
+    position = t.localPosition;
+    rotation = t.localRotation;
+    for (const Transform* q = t.parent(); q; q = q->parent()) {
+        position = q->localPosition + q->localRotation * (q->localScale * position);
+        rotation = q->localRotation * rotation;
+    }
+}
+
+// What a shape or a joint was built from, compared each step: fixed arrays, no allocation.
+using ShapeKeyData = std::array<float, 8>;
+using JointKeyData = std::array<float, 29>;
+
 enum class ObjKind { Body, Static, Trigger, Character };
 
 // Set as the user pointer of every Bullet collision object we create.
@@ -48,7 +64,7 @@ struct ColliderState {
     Placement placement = Placement::None;
     BodyState* body = nullptr;            // resolved attached body (live ones only)
     std::vector<const Transform*> chain;  // ancestors when resolved, to notice re-parenting
-    std::vector<float> key;               // shape parameters when the shape was built
+    ShapeKeyData key{};                   // shape parameters when the shape was built
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
     std::vector<btVector3> meshVertices;
@@ -100,7 +116,7 @@ struct JointState {
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     BodyState* a = nullptr;
     BodyState* b = nullptr;
-    std::vector<float> key;
+    JointKeyData key{};
     Rigidbody* boundTo = nullptr;
     bool bound = false;
 };
@@ -148,9 +164,13 @@ struct PhysicsImpl {
     void ReleaseJoint(detail::JointState& js);
     // wheels.cpp
     void StepWheels(float dt);
-    void StepWheel(detail::BodyState& bs, WheelCollider& w, int groundedCount, float dt);
+    void StepWheel(detail::BodyState& bs, WheelCollider& w, float sprungMass, int groundedCount,
+                   float dt);
+    std::vector<Vector3> wheelScratch;  // per-body work space, kept to avoid allocations
+    std::vector<float> shareScratch;
     // events.cpp
     void DetectAndDeliver();
+    std::vector<btCollisionObject*> candidateScratch;  // trigger tests, kept between steps
     // helpers
     detail::ColliderState* ColliderFromWrapper(const btCollisionObjectWrapper* w) const;
     detail::ColliderState* ColliderFromHit(const btCollisionObject* o, int childIndex) const;
@@ -161,7 +181,7 @@ struct PhysicsImpl {
 
 std::unique_ptr<btCollisionShape> BuildShape(ColliderState& cs, const Vector3& scale,
                                              float& volume);
-std::vector<float> ShapeKey(const Collider& c, const Vector3& scale);
+ShapeKeyData ShapeKey(const Collider& c, const Vector3& scale);
 }  // namespace detail
 
 }  // namespace boleia

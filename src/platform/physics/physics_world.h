@@ -28,6 +28,7 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool GetIgnoreLayerCollision(int a, int b) const;
     bool LayersCollide(int a, int b) const { return (matrix_[a & 31] >> (b & 31)) & 1u; }
+    uint32_t LayerMask(int layer) const { return matrix_[layer & 31]; }  // layers it meets
 
     // [SECTION] Queries (see Physics for the meaning of the arguments)
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,

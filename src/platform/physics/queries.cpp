@@ -57,6 +57,108 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Boxes are ray-tested exactly (slabs in the box's frame): Bullet's convex ray casts lose
+// hits on large boxes, such as a ground slab, a hundred metres from their centre.
+bool RayBox(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
+    btVector3 f = pose.invXform(from);
+    btVector3 d = pose.invXform(to) - f;
+    btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (f[i] < -h[i] || f[i] > h[i]) return false;
+            continue;
+        }
+        btScalar t1 = (-h[i] - f[i]) / d[i], t2 = (h[i] - f[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+            side = d[i] > 0 ? -1 : 1;
+        }
+        exit = std::min(exit, t2);
+    }
+    if (enter > exit || exit < 0 || enter > 1) return false;
+    btVector3 local(0, 0, 0);
+    if (enter < 0 || axis < 0) {
+        // Starting inside: the hit is here, on the side of the nearest face.
+        int nearest = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::abs(f[i]) - h[i] > std::abs(f[nearest]) - h[nearest]) nearest = i;
+        local[nearest] = f[nearest] >= 0 ? 1 : -1;
+        fraction = 0;
+    } else {
+        local[axis] = side;
+        fraction = enter;
+    }
+    normal = pose.getBasis() * local;
+    return true;
+}
+
+// Walks the broadphase along the ray: boxes (alone or as compound children) by RayBox,
+// every other shape by Bullet's own test.
+struct ExactRayWalk : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    btTransform fromPose, toPose;
+    ExactRayWalk(btCollisionWorld::RayResultCallback& c, const btVector3& a, const btVector3& b)
+        : cb(c), from(a), to(b) {
+        fromPose.setIdentity();
+        fromPose.setOrigin(a);
+        toPose.setIdentity();
+        toPose.setOrigin(b);
+        btVector3 dir = (b - a).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(b - a);
+    }
+    void Report(btCollisionObject* o, int child, btScalar fraction, const btVector3& normal) {
+        if (fraction >= cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, normal, fraction);
+        cb.addSingleResult(r, true);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        btScalar fraction;
+        btVector3 normal;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (RayBox(*static_cast<const btBoxShape*>(shape), pose, from, to, fraction, normal))
+                Report(o, -1, fraction, normal);
+            return true;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            bool boxes = true;
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE)
+                    boxes = false;
+            if (boxes) {
+                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                    auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
+                    if (RayBox(*box, pose * compound->getChildTransform(i), from, to, fraction,
+                               normal))
+                        Report(o, i, fraction, normal);
+                }
+                return true;
+            }
+        }
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, shape, pose, cb);
+        return true;
+    }
+};
+
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     QueryFilter filter;
     const PhysicsImpl* impl;
@@ -132,7 +234,8 @@ bool PhysicsImpl::RayClosest(const btVector3& from, const btVector3& to, int mas
     cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     cb.from = from;
     cb.to = to;
-    world->rayTest(from, to, cb);
+    ExactRayWalk walk(cb, from, to);
+    world->getBroadphase()->rayTest(from, to, walk);
     if (!cb.hit) return false;
     fraction = float(cb.m_closestHitFraction);
     hit.point = FromBt(from.lerp(to, cb.m_closestHitFraction));

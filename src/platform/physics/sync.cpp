@@ -47,31 +47,31 @@ float MaxOf(const Vector3& v) {
 }  // namespace
 
 // [SECTION] Shapes
-std::vector<float> ShapeKey(const Collider& c, const Vector3& s) {
-    std::vector<float> k{float(int(c.shape())), s.x, s.y, s.z};
+ShapeKeyData ShapeKey(const Collider& c, const Vector3& s) {
+    ShapeKeyData k{float(int(c.shape())), s.x, s.y, s.z, 0, 0, 0, 0};
     switch (c.shape()) {
         case Collider::Shape::Box: {
             auto& b = static_cast<const BoxCollider&>(c);
-            k.insert(k.end(), {b.size.x, b.size.y, b.size.z});
+            k[4] = b.size.x, k[5] = b.size.y, k[6] = b.size.z;
             break;
         }
         case Collider::Shape::Sphere:
-            k.push_back(static_cast<const SphereCollider&>(c).radius);
+            k[4] = static_cast<const SphereCollider&>(c).radius;
             break;
         case Collider::Shape::Capsule: {
             auto& cc = static_cast<const CapsuleCollider&>(c);
-            k.insert(k.end(), {cc.radius, cc.height, float(cc.direction)});
+            k[4] = cc.radius, k[5] = cc.height, k[6] = float(cc.direction);
             break;
         }
         case Collider::Shape::Mesh: {
             auto& m = static_cast<const MeshCollider&>(c);
-            k.insert(k.end(),
-                     {float(m.meshVersion()), float(m.vertices.size()), float(m.indices.size())});
+            k[4] = float(m.meshVersion()), k[5] = float(m.vertices.size());
+            k[6] = float(m.indices.size());
             break;
         }
         case Collider::Shape::Character: {
             auto& cc = static_cast<const CharacterController&>(c);
-            k.insert(k.end(), {cc.radius, cc.height});
+            k[4] = cc.radius, k[5] = cc.height;
             break;
         }
         case Collider::Shape::Wheel:
@@ -248,8 +248,9 @@ void PhysicsImpl::PlaceStandalone(ColliderState& cs) {
 void PhysicsImpl::UpdateStandalonePose(ColliderState& cs, bool force) {
     if (!cs.object) return;
     const Transform& t = cs.collider->transform();
-    Vector3 p = t.position();
-    Quaternion r = t.rotation();
+    Vector3 p;
+    Quaternion r;
+    WorldPose(t, p, r);
     if (!force && !PoseMoved(p, r, cs.lastPos, cs.lastRot)) return;
     cs.lastPos = p;
     cs.lastRot = r;
@@ -278,7 +279,7 @@ void PhysicsImpl::SyncCollider(ColliderState& cs) {
     }
     int layer = c.gameObject().layer;
     bool needsShape = want != Placement::None && want != Placement::Wheel;
-    std::vector<float> key;
+    ShapeKeyData key{};
     if (needsShape) key = ShapeKey(c, AbsScale(c.transform()));
     bool shapeChanged = needsShape && (key != cs.key || !cs.shape);
     if (want != cs.placement || body != cs.body || shapeChanged || layer != cs.layer) {
@@ -329,11 +330,13 @@ void PhysicsImpl::SyncCollider(ColliderState& cs) {
                 relPos = ColliderCenter(c) * AbsScale(ct);
                 relRot = QuaternionIdentity();
             } else {
-                Quaternion br = bt.rotation();
+                Vector3 bp, cp;
+                Quaternion br, cr;
+                WorldPose(bt, bp, br);
+                WorldPose(ct, cp, cr);
                 Quaternion inv = glm::inverse(br);
-                relRot = inv * ct.rotation();
-                relPos = inv * (ct.position() + ct.rotation() * (ColliderCenter(c) * AbsScale(ct)) -
-                                bt.position());
+                relRot = inv * cr;
+                relPos = inv * (cp + cr * (ColliderCenter(c) * AbsScale(ct)) - bp);
             }
             if (PoseMoved(relPos, relRot, cs.relPos, cs.relRot)) {
                 cs.relPos = relPos;

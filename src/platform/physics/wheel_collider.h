@@ -22,10 +22,12 @@ struct WheelFrictionCurve {
     BOLEIA_RECORD(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness)
 };
 
+// The spring carries the wheel's sprung mass at targetPosition (a preload), so targetPosition
+// sets the ride height and spring only how far the body sinks under extra load.
 struct JointSpring {
     float spring = 35000;         // N/m
     float damper = 4500;          // N·s/m
-    float targetPosition = 0.5f;  // 0 fully extended .. 1 fully compressed
+    float targetPosition = 0.5f;  // rest point: 0 fully extended .. 1 fully compressed
     BOLEIA_RECORD(spring, damper, targetPosition)
 };
 
@@ -56,10 +58,11 @@ public:
     float steerAngle = 0;   // degrees about the body's up axis, + to the right
 
     bool isGrounded() const { return grounded_; }
-    float rpm() const { return rpm_; }  // wheel spin, revolutions per minute
-    float sprungMass() const { return sprungMass_; }
+    float rpm() const { return rpm_; }                  // wheel spin, revolutions per minute
+    float sprungMass() const { return sprungMass_; }    // kg of the body resting on it at rest
     float compression() const { return compression_; }  // 0 extended .. 1 compressed
-    // Pose of the wheel's centre this step (for wheel models and the trailer sync).
+    // Pose of the wheel's centre: suspension travel and spin of the last step, placed on the
+    // body where it is now (for wheel models and the trailer sync).
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
     bool GetGroundHit(WheelHit& hit) const;
 
@@ -76,10 +79,8 @@ private:
     float compression_ = 0;
     float spinAngle_ = 0;        // degrees
     float angularVelocity_ = 0;  // rad/s
-    float lastCompressionM_ = -1;
-    float bumpM_ = 0;  // m beyond full compression
-    Vector3 poseCenter_{0};
-    Quaternion poseRotation_ = QuaternionIdentity();
+    float travel_ = 0;           // m the wheel hangs below its mount this step
+    float bumpM_ = 0;            // m beyond full compression
     WheelHit hit_;
     Ref<Collider> hitCollider_;
 };

@@ -19,6 +19,30 @@ float MoveTowards(float v, float target, float step) {
 }
 }  // namespace
 
+void PlaceWheelModel(const WheelCollider* collider, Transform* model) {
+    if (!collider || !model) return;
+    Vector3 position;
+    Quaternion rotation;
+    collider->GetWorldPose(position, rotation);
+    const Transform* parent = model->parent();
+    if (!parent) {
+        model->localPosition = position;
+        model->localRotation = rotation;
+        return;
+    }
+    // Into the parent's frame by one walk up the hierarchy (no 4×4 inverse per wheel).
+    Vector3 at = parent->localPosition, scale = parent->localScale;
+    Quaternion turn = parent->localRotation;
+    for (const Transform* q = parent->parent(); q; q = q->parent()) {
+        at = q->localPosition + q->localRotation * (q->localScale * at);
+        turn = q->localRotation * turn;
+        scale *= q->localScale;
+    }
+    Quaternion inv = glm::inverse(turn);
+    model->localPosition = (inv * (position - at)) / glm::max(glm::abs(scale), Vector3(1e-6f));
+    model->localRotation = inv * rotation;
+}
+
 float TorqueCurve::Evaluate(float rpm) const {
     if (keys.empty()) return 1;
     if (rpm <= keys.front().rpm) return keys.front().factor;
@@ -321,6 +345,10 @@ void VehicleController::FixedUpdate() {
         rb->AddForce(-dir * (drag + rolling));
     }
     UpdateEngineSounds();
+}
+
+void VehicleController::LateUpdate() {
+    for (VehicleWheel& w : wheels) PlaceWheelModel(w.wheelCollider.get(), w.wheelModel.get());
 }
 
 // [SECTION] Member table (names other components use to reach the controller)

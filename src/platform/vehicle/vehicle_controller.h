@@ -47,6 +47,9 @@ struct VehicleWheel {
     BOLEIA_RECORD(wheelCollider, wheelModel, power, steer, brake, handbrake)
 };
 
+// Puts a wheel's visual at its collider's pose (suspension travel, steering, spin).
+void PlaceWheelModel(const WheelCollider* collider, Transform* model);
+
 class VehicleController : public Behaviour, public MemberReflection {
 public:
     // [SECTION] Control
@@ -148,6 +151,7 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void LateUpdate() override;  // wheel models follow their colliders' poses
     const MemberTable& Members() const override;
 
     BOLEIA_FIELDS(VehicleController, canControl, gasInput, brakeInput, steerInput, handbrakeInput,

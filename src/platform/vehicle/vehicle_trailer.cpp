@@ -90,4 +90,8 @@ void VehicleTrailer::FixedUpdate() {
     }
 }
 
+void VehicleTrailer::LateUpdate() {
+    for (TrailerWheel& w : wheels) PlaceWheelModel(w.wheelCollider.get(), w.wheelModel.get());
+}
+
 }  // namespace boleia

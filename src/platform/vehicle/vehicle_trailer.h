@@ -41,6 +41,7 @@ public:
     void Awake() override;
     void Update() override;
     void FixedUpdate() override;
+    void LateUpdate() override;  // wheel models follow their colliders' poses
 
     BOLEIA_FIELDS(VehicleTrailer, joint, legs, wheels, carController, attached, minCameraDistance)
 

@@ -1,6 +1,7 @@
 // Physics layer: trigger order, disabled colliders, queries with masks, capsule, member access.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,28 @@ TEST(Triggers, DisablingAColliderInsideEndsItsStay) {
               (std::vector<std::string>{"enter:Crate", "stay:Crate", "exit:Crate", "enter:Crate"}));
 }
 
+// A turned trigger reports what touches its faces, not what only enters its bounding box.
+TEST(Triggers, TurnedBoxTriggerReportsTrueOverlapsOnly) {
+    struct Case {
+        Vector3 at;
+        bool inside;
+    } cases[] = {{Vector3(0.9f, 0, 0.9f), false},  // in the bounding box's corner only
+                 {Vector3(1.45f, 0, 0), true},     // touching the turned corner
+                 {Vector3(1.8f, 0, 0), false},
+                 {Vector3(0, 0.9f, 0), true}};
+    for (const Case& c : cases) {
+        World w;
+        std::vector<std::string> zone;
+        GameObject* z = Box(w, "Zone", Vector3(0), Vector3(2), true);
+        z->transform().localRotation = glm::angleAxis(glm::radians(45.f), Vector3(0, 1, 0));
+        z->AddComponent<Recorder>()->log = &zone;
+        GameObject* m = Box(w, "Crate", c.at, Vector3(0.2f));
+        m->AddComponent<Rigidbody>()->isKinematic = true;
+        w.Frame(0.02f);
+        EXPECT_EQ(!zone.empty(), c.inside) << c.at.x << ", " << c.at.y << ", " << c.at.z;
+    }
+}
+
 TEST(Collisions, FallingBodyReportsImpactSpeed) {
     World w;
     std::vector<std::string> log;
@@ -121,6 +144,31 @@ TEST(Queries, RayAndSphereCastsHitTheRightColliderAndRespectMasks) {
     EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 5), 1, found, kAllLayers,
                                      QueryTriggerInteraction::Ignore),
               1);
+}
+
+// Ground slabs are kilometres wide; a ray far from their centre must still land on them.
+TEST(Queries, RaysHitLargeBoxesExactlyFarFromTheirCentre) {
+    World w;
+    GameObject* ground = Box(w, "Ground", Vector3(0, -1, 0), Vector3(20000, 2, 20000));
+    GameObject* ramp = Box(w, "Ramp", Vector3(0, 0, -500), Vector3(40, 2, 40));
+    ramp->transform().localRotation = glm::angleAxis(glm::radians(20.f), Vector3(1, 0, 0));
+    w.Frame(0.02f);
+    for (float z : {0.f, 150.f, 1234.5f, 4000.f, 9500.f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(3.3f, 0.45f, z), Vector3(0, -1, 0), hit, 0.6f))
+            << "z " << z;
+        EXPECT_NEAR(hit.distance, 0.45f, 1e-3f);
+        EXPECT_EQ(&hit.collider->gameObject(), ground);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, -500), Vector3(0, -1, 0), hit, 20));
+    EXPECT_EQ(&hit.collider->gameObject(), ramp);
+    // The ramp's top face is 1 m from its centre along its tilted up axis.
+    EXPECT_NEAR(hit.point.y, 1 / std::cos(glm::radians(20.f)), 1e-3f);
+    EXPECT_NEAR(hit.normal.z, std::sin(glm::radians(20.f)), 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 0.45f, 10001), Vector3(0, -1, 0), hit, 5))
+        << "past the edge there is nothing";
 }
 
 TEST(Layers, IgnoredLayersPassThroughEachOther) {

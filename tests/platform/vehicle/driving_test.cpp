@@ -1,6 +1,8 @@
 // Driving figures of the vehicle templates: acceleration, top speed, braking, turning, reverse.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/vehicle/vehicle_scene.h"
 
 namespace boleia::testing {
@@ -10,7 +12,7 @@ float Distance(const Vector3& a, const Vector3& b) {
     return glm::length(a - b);
 }
 
-TEST(Driving, DISABLED_LoadedTractorReaches80WithinFortySecondsShiftingUp) {
+TEST(Driving, LoadedTractorReaches80WithinFortySecondsShiftingUp) {
     DrivingScene s;
     VehicleController* truck = s.Spawn("tractor_unit");
     ASSERT_NE(truck, nullptr);
@@ -44,16 +46,45 @@ TEST_P(TopSpeed, LevelsOffNearItsGovernor) {
     DrivingScene s;
     VehicleController* v = s.Spawn(c.vehicle);
     ASSERT_NE(v, nullptr);
-    if (c.trailer) ASSERT_NE(s.Hitch(*v, c.trailer, c.cargoKg), nullptr);
+    if (c.trailer) {
+        ASSERT_NE(s.Hitch(*v, c.trailer, c.cargoKg), nullptr);
+    }
     s.Run(1);
     s.Key("W", true);
-    s.Run(100);
+    s.Run(90);
+    // The last ten seconds at cruising speed: every wheel on the ground with a steady load,
+    // the body level and the trailer tight on its kingpin.
+    std::vector<WheelCollider*> wheels = v->AllWheelColliders();
+    if (VehicleTrailer* t = v->attachedTrailer.get())
+        for (TrailerWheel& w : t->wheels) wheels.push_back(w.wheelCollider.get());
+    std::vector<float> lowest(wheels.size(), 1e9f), highest(wheels.size(), 0);
+    float worstJoint = 0;
+    for (int i = 0; i < 500; ++i) {
+        s.world.Frame(DrivingScene::kFrame);
+        for (size_t k = 0; k < wheels.size(); ++k) {
+            WheelHit hit;
+            float load = wheels[k]->GetGroundHit(hit) ? hit.force : 0;
+            lowest[k] = std::min(lowest[k], load);
+            highest[k] = std::max(highest[k], load);
+        }
+        if (VehicleTrailer* t = v->attachedTrailer.get())
+            worstJoint = std::max(worstJoint, t->joint->AnchorError());
+    }
     EXPECT_GE(v->speed, c.minKmh);
     EXPECT_LE(v->speed, c.maxKmh);
     EXPECT_TRUE(Finite(v->transform().position()));
+    EXPECT_GT(v->transform().up().y, 0.99f);
+    for (size_t k = 0; k < wheels.size(); ++k) {
+        EXPECT_GT(lowest[k], 0) << "wheel " << k << " left the ground";
+        EXPECT_LT(highest[k] - lowest[k], 0.2f * highest[k]) << "wheel " << k << " bounces";
+    }
+    if (c.trailer) {
+        EXPECT_TRUE(v->trailerCoupled);
+        EXPECT_LT(worstJoint, 0.1f);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Vehicles, TopSpeed,
+INSTANTIATE_TEST_SUITE_P(Vehicles, TopSpeed,
                          ::testing::Values(TopSpeedCase{"tractor_unit", "semi_trailer_3axle", 25000,
                                                         100, 114},
                                            TopSpeedCase{"car", nullptr, 0, 150, 166}));
@@ -152,6 +183,54 @@ TEST(Driving, TrailerFollowsThroughFullLockTurnWithoutNaN) {
     }
     EXPECT_LT(worst, 0.15f);
     EXPECT_GT(trailer->transform().up().y, 0.8f) << "the trailer stays on its wheels";
+}
+
+// The spring's preload carries the sprung mass, so at rest each wheel sits at its target.
+TEST(Driving, WheelsRestAtTheirTargetPositionWhateverTheSpring) {
+    for (float spring : {20000.f, 40000.f, 120000.f}) {
+        DrivingScene s;
+        VehicleController* car = s.Spawn("car");
+        for (WheelCollider* w : car->AllWheelColliders()) {
+            w->suspensionSpring.spring = spring;
+            w->suspensionSpring.targetPosition = 0.3f;
+        }
+        s.Run(4);
+        float mass = 0;
+        for (WheelCollider* w : car->AllWheelColliders()) {
+            EXPECT_NEAR(w->compression(), 0.3f, 0.03f) << "spring " << spring;
+            mass += w->sprungMass();
+        }
+        EXPECT_NEAR(mass, car->rigidbody()->mass, 1.f);
+        EXPECT_LT(glm::length(car->rigidbody()->velocity()), 0.05f);
+    }
+}
+
+// Wheel models ("Wheels/WheelN/Model") are drawn where the colliders say: on the axle's
+// suspension travel, turned by the steering and rolling with the road.
+TEST(Driving, WheelModelsFollowTheirColliders) {
+    DrivingScene s;
+    VehicleController* car = s.Spawn("car");
+    s.Run(1);
+    s.Key("W", true);
+    s.Key("D", true);
+    s.Run(1.5f);
+    Transform* model = car->transform().Find("Wheels/Wheel0/Model");
+    ASSERT_NE(model, nullptr);
+    WheelCollider* front = car->wheels[0].wheelCollider.get();
+    Quaternion before = model->rotation();
+    s.Run(0.1f);
+    Vector3 at;
+    Quaternion turned;
+    front->GetWorldPose(at, turned);
+    EXPECT_LT(glm::length(model->position() - at), 1e-4f);
+    EXPECT_GT(std::abs(glm::dot(model->rotation(), turned)), 1 - 1e-5f);
+    EXPECT_LT(std::abs(glm::dot(model->rotation(), before)), 0.9999f) << "the wheel rolls";
+    // Steered right: the wheel's axle points away from the body's right.
+    Vector3 axle = model->rotation() * Vector3(1, 0, 0);
+    EXPECT_LT(glm::dot(axle, car->transform().right()), 0.99f);
+    EXPECT_GT(glm::dot(axle, -car->transform().forward()), 0.05f);
+    Vector3 hub = car->transform().InverseTransformPoint(at);
+    EXPECT_NEAR(hub.y, 0.5f - 0.25f * (1 - front->compression()), 1e-3f) << "on its travel";
 }
 
 TEST(Driving, TrailerDetachesOnItsKeyAndLowersItsLegs) {

@@ -26,7 +26,7 @@ struct DrivingScene {
         input = world.AddSystem(std::make_unique<Input>());
         GameObject* ground = world.CreateObject("Ground");
         auto* box = ground->AddComponent<BoxCollider>();
-        box->size = Vector3(6000, 2, 6000);
+        box->size = Vector3(20000, 2, 20000);  // 100 s at 160 km/h stays on it
         box->center = Vector3(0, -1, 0);
     }
 
