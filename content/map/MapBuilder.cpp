@@ -1,0 +1,146 @@
+// Building the map's objects: chunks with static colliders, signs, depots and the road graph.
+#include "content/map/MapBuilder.h"
+
+#include "content/map/MapComponents.h"
+#include "content/map/MapGeometry.h"
+#include "content/map/MapLayout.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/roads/road_network.h"
+
+namespace boleia::content {
+
+namespace {
+
+GameObject* Child(World& world, GameObject& parent, std::string name,
+                  const Vector3& position = Vector3(0)) {
+    GameObject* go = world.CreateObject(std::move(name), &parent.transform());
+    go->transform().localPosition = position - parent.transform().position();
+    return go;
+}
+
+void AddVisual(World& world, GameObject& chunk) {
+    world.CreateObject("Visual", &chunk.transform());
+}
+
+void AddMesh(GameObject& go, ColliderMesh&& mesh) {
+    auto* collider = go.AddComponent<MeshCollider>();
+    collider->vertices = std::move(mesh.vertices);
+    collider->indices = std::move(mesh.indices);
+    collider->friction = 1.0f;  // dry asphalt
+}
+
+void BuildHighways(World& world, GameObject& root, const MapLayout& layout) {
+    GameObject* roads = Child(world, root, "Roads");
+    for (const HighwayLayout& h : layout.highways) {
+        GameObject* road = Child(world, *roads, h.id, h.centre.front());
+        std::vector<Vector3> sides = SideVectors(h.centre);
+        float walked = 0;
+        const int last = int(h.centre.size()) - 1;
+        for (int first = 0, index = 0; first < last; first += kHighwayChunkSamples, ++index) {
+            int end = std::min(last, first + kHighwayChunkSamples);
+            Vector3 origin = h.centre[size_t(first)];
+            GameObject* chunk = Child(world, *road, "Chunk" + std::to_string(index), origin);
+            ColliderMesh mesh;
+            auto* geo = chunk->AddComponent<RoadChunkGeometry>();
+            geo->kind = "highway";
+            BuildHighwayChunk(h, sides, first, end, origin, walked, mesh, *geo);
+            AddMesh(*chunk, std::move(mesh));
+            AddVisual(world, *chunk);
+            for (int i = first; i < end; ++i)
+                walked += glm::length(h.centre[size_t(i + 1)] - h.centre[size_t(i)]);
+        }
+    }
+}
+
+void BuildCities(World& world, GameObject& root, const MapLayout& layout) {
+    GameObject* cities = Child(world, root, "Cities");
+    const float margin = layout.streetProfile.HalfWidth() + 4;
+    for (const CityLayout& c : layout.cities) {
+        GameObject* city = Child(world, *cities, c.id, c.center);
+        auto* plate = city->AddComponent<BoxCollider>();
+        plate->size = {2 * (c.halfWidth + margin), 1, 2 * (c.halfDepth + margin)};
+        plate->center = {0, -0.5f, 0};  // top face at the city's height
+        plate->friction = 1.0f;
+        auto* geo = city->AddComponent<RoadChunkGeometry>();
+        geo->kind = "city";
+        BuildCityGeometry(c, layout.streetProfile, margin, c.center, *geo);
+        AddVisual(world, *city);
+    }
+}
+
+void BuildTerrain(World& world, GameObject& root, const MapLayout& layout) {
+    GameObject* terrain = Child(world, root, "Terrain");
+    TerrainField field(layout);
+    const float cell = TerrainField::kCellM;
+    for (int cz = 0; cz < field.cellsZ(); cz += kTerrainTileCells)
+        for (int cx = 0; cx < field.cellsX(); cx += kTerrainTileCells) {
+            Vector3 origin(field.minCorner().x + float(cx) * cell, 0,
+                           field.minCorner().y + float(cz) * cell);
+            GameObject* tile = Child(world, *terrain,
+                                     "Tile_" + std::to_string(cx / kTerrainTileCells) + "_" +
+                                         std::to_string(cz / kTerrainTileCells),
+                                     origin);
+            ColliderMesh mesh;
+            auto* geo = tile->AddComponent<RoadChunkGeometry>();
+            geo->kind = "terrain";
+            BuildTerrainTile(field, cx, cz, kTerrainTileCells, origin, mesh, *geo);
+            AddMesh(*tile, std::move(mesh));
+            AddVisual(world, *tile);
+        }
+}
+
+void BuildSigns(World& world, GameObject& root, const MapLayout& layout) {
+    GameObject* signs = Child(world, root, "Signs");
+    int index = 0;
+    for (const SignPlacement& s : layout.signs) {
+        GameObject* go = Child(world, *signs, "Sign" + std::to_string(index++), s.position);
+        go->transform().LookAt(s.position + s.facing);
+        auto* sign = go->AddComponent<RoadSign>();
+        sign->highway = s.highway;
+        sign->texts = s.texts;
+        sign->lines = s.lines;
+        auto* post = go->AddComponent<BoxCollider>();
+        post->size = {0.2f, sign->postHeightM, 0.2f};
+        post->center = {0, sign->postHeightM / 2, 0};
+        AddVisual(world, *go);
+    }
+}
+
+void BuildDepots(World& world, GameObject& root, const MapLayout& layout) {
+    GameObject* depots = Child(world, root, "Depots");
+    for (const DepotPlacement& d : layout.depots) {
+        GameObject* go = Child(world, *depots, d.id, d.position);
+        auto* site = go->AddComponent<DepotSite>();
+        site->id = d.id;
+        site->city = d.city;
+    }
+}
+
+}  // namespace
+
+bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
+    MapLayout layout;
+    if (!BuildMapLayout(data, layout, error)) return false;
+    world.BeginBuild();
+    GameObject* root = world.CreateObject(kMapRootName);
+    auto* network = root->AddComponent<RoadNetwork>();
+    network->graph = BuildRoadGraph(layout);
+    network->kmScale = layout.kmScale;
+    BuildCities(world, *root, layout);
+    BuildHighways(world, *root, layout);
+    BuildTerrain(world, *root, layout);
+    BuildSigns(world, *root, layout);
+    BuildDepots(world, *root, layout);
+    world.EndBuild();
+    return true;
+}
+
+void BuildMapWorld(World& world) {
+    std::optional<MapData> data = LoadDefaultMapData();
+    if (!data) return;  // already logged
+    std::string error;
+    if (!BuildMapWorld(world, *data, error)) Log::Error("[MAP] " + error);
+}
+
+}  // namespace boleia::content
