@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/automation/ref_path.h"
@@ -17,6 +18,11 @@
 namespace boleia {
 
 namespace {
+
+std::map<std::string, ScriptDriver::CommandHandler>& ExtraCommands() {
+    static std::map<std::string, ScriptDriver::CommandHandler> commands;
+    return commands;
+}
 
 template <class T>
 T* FindInTree(GameObject& object, bool activeOnly) {
@@ -396,10 +402,21 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
         } else {
             Pass();
         }
+    } else if (auto it = ExtraCommands().find(cmd); it != ExtraCommands().end()) {
+        std::string failure;
+        if (!it->second(world, w, first, &failure) && failure.empty()) return Outcome::Wait;
+        if (failure.empty())
+            Pass();
+        else
+            Fail(line, failure);
     } else {
         Fail(line, "unknown command '" + cmd + "'");
     }
     return Outcome::Done;
+}
+
+void ScriptDriver::RegisterCommand(const std::string& name, CommandHandler handler) {
+    ExtraCommands()[name] = std::move(handler);
 }
 
 void ScriptDriver::Dump(World& world) const {

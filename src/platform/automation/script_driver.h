@@ -39,6 +39,13 @@ public:
     int failed() const { return failed_; }
     std::string Summary() const;
 
+    // Commands added by other parts of the game (e.g. driving commands). A handler is called
+    // every frame while its command runs: `first` on the first call; it returns true when the
+    // command is over, and sets *failure (non-empty) when it failed.
+    using CommandHandler = std::function<bool(World& world, const std::vector<std::string>& words,
+                                              bool first, std::string* failure)>;
+    static void RegisterCommand(const std::string& name, CommandHandler handler);
+
     // Takes a screenshot of the frame just drawn; set by the app when a window exists.
     std::function<bool(const std::filesystem::path&, std::string*)> screenshot;
     // Where output lines go (stdout by default).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/ref_path.h"
+#include "platform/automation/script_driver.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -78,6 +79,41 @@ TEST(SplitWords, QuotesGroupBlanksAndEscapes) {
               (std::vector<std::string>{"type", "**/Nome", "Zé da \"Boleia\""}));
     EXPECT_TRUE(SplitWords("click \"open", &error).empty());
     EXPECT_EQ(error, "unclosed double quote");
+}
+
+}  // namespace
+}  // namespace boleia
+
+namespace boleia {
+namespace {
+
+TEST(ScriptCommands, RegisteredCommandsRunOverFramesAndReportFailures) {
+    test::TestWorld t;
+    int calls = 0;
+    ScriptDriver::RegisterCommand("count-to", [&](World&, const std::vector<std::string>& w,
+                                                  bool first, std::string* failure) {
+        if (w.size() != 2) {
+            *failure = "usage: count-to N";
+            return true;
+        }
+        if (first) calls = 0;
+        return ++calls >= std::stoi(w[1]);
+    });
+    ScriptDriver driver;
+    std::vector<std::string> out;
+    driver.print = [&](const std::string& s) { out.push_back(s); };
+    driver.LoadText("count-to 3\ncount-to\n");
+    int frames = 0;
+    while (frames < 20) {
+        t.Step();
+        ++frames;
+        if (!driver.Step(t.world())) break;
+    }
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(driver.passed(), 1);
+    EXPECT_EQ(driver.failed(), 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "line 2: count-to: usage: count-to N");
 }
 
 }  // namespace
