@@ -74,7 +74,7 @@ void World::Frame(float realDeltaSeconds) {
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 
-    for (auto& s : systems_) s->BeginFrame(*this);
+    ForEachSystem([&](WorldSystem& s) { s.BeginFrame(*this); });
 
     fixedAccumulator_ += time_.deltaTime;
     while (fixedAccumulator_ >= time_.fixedDeltaTime - 1e-7) {
@@ -90,7 +90,7 @@ void World::Frame(float realDeltaSeconds) {
         });
         for (Component* c : frameSnapshot_)
             if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        for (auto& s : systems_) s->FixedStep(*this, time_.fixedDeltaTime);
+        ForEachSystem([&](WorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime); });
         ResumeRoutines(Phase::Fixed);
         time_.deltaTime = frameDelta;
         time_.inFixedStep = false;
@@ -109,7 +109,7 @@ void World::Frame(float realDeltaSeconds) {
     ResumeRoutines(Phase::Async);
     for (Component* c : frameSnapshot_)
         if (c->IsAlive() && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    for (auto& s : systems_) s->Render(*this);
+    ForEachSystem([&](WorldSystem& s) { s.Render(*this); });
     ResumeRoutines(Phase::EndOfFrame);
     FlushDestroyed();
     if (pendingScene_ >= 0) {
@@ -307,7 +307,7 @@ void World::DestroyComponentNow(Component* c) {
         c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
-    for (auto& s : systems_) s->OnComponentDestroyed(*c);
+    ForEachSystem([&](WorldSystem& s) { s.OnComponentDestroyed(*c); });
     GameObject& owner = c->gameObject();
     c->MarkDead();
     auto& list = owner.components_;
@@ -340,7 +340,7 @@ void World::DestroyNow(GameObject* object) {
         GameObject* o = *it;
         for (auto& c : o->components_) {
             if (c->awoken_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
-            for (auto& s : systems_) s->OnComponentDestroyed(*c);
+            ForEachSystem([&](WorldSystem& s) { s.OnComponentDestroyed(*c); });
         }
     }
     if (Transform* parent = object->transform().parent())

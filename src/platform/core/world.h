@@ -140,7 +140,8 @@ public:
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
-    // Do not add systems from inside a system's hook: the frame is iterating over them.
+    // Systems may be added at any time, also from inside a hook (a click that spawns the first
+    // physics object): hooks run over a snapshot, so a new system starts with the next hook.
     template <class T>
     T* AddSystem(std::unique_ptr<T> system) {
         T* raw = system.get();
@@ -194,6 +195,21 @@ private:
     void DeactivateHooks(GameObject& object);
     template <class F>
     void ForEachComponent(F&& fn);
+    template <class F>
+    void ForEachSystem(F&& fn) {
+        // Systems are few: the snapshot lives on the stack, so a frame allocates nothing here.
+        constexpr size_t kInline = 32;
+        WorldSystem* inlineSnapshot[kInline];
+        std::vector<WorldSystem*> spill;
+        size_t n = systems_.size();
+        WorldSystem** snapshot = inlineSnapshot;
+        if (n > kInline) {
+            spill.resize(n);
+            snapshot = spill.data();
+        }
+        for (size_t i = 0; i < n; ++i) snapshot[i] = systems_[i].get();
+        for (size_t i = 0; i < n; ++i) fn(*snapshot[i]);
+    }
     void TickDelays();
 
     Time time_;

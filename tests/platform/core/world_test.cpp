@@ -220,3 +220,27 @@ TEST(Time, FrameTimeIsCappedScaledAndFixedStepsFollowGameTime) {
 
 }  // namespace
 }  // namespace boleia
+
+namespace boleia {
+namespace {
+
+// A system whose hook adds another system, as a click that spawns the first physics body does.
+struct SpawningSystem : WorldSystem {
+    int begins = 0;
+    void BeginFrame(World& w) override {
+        ++begins;
+        struct Late : WorldSystem {};
+        if (!w.GetSystem<Late>())
+            for (int i = 0; i < 20; ++i) w.AddSystem(std::make_unique<Late>());  // forces reallocation
+    }
+};
+
+TEST(Systems, AddingSystemsFromInsideAHookIsSafe) {
+    test::TestWorld t;
+    auto* s = t.world().AddSystem(std::make_unique<SpawningSystem>());
+    t.Step(3);
+    EXPECT_EQ(s->begins, 3);
+}
+
+}  // namespace
+}  // namespace boleia
