@@ -41,11 +41,23 @@ bool Input::GetMouseButtonUp(int b) const {
 // The original's legacy mouse axes: 0.1 per pixel (or per wheel notch), not eased.
 constexpr float kMouseAxisSensitivity = 0.1f;
 
+float Input::KeyAxisRaw(bool horizontal) const {
+    auto held = [&](const char* k) { return held_.count(k) > 0; };
+    if (horizontal) return float((held("right") || held("d")) - (held("left") || held("a")));
+    return float((held("up") || held("w")) - (held("down") || held("s")));
+}
+
+// The keys win while held; otherwise the left stick, which is analog already and not eased.
 float Input::GetAxisRaw(std::string_view axis) const {
     std::string a = Normalize(axis);
-    auto held = [&](const char* k) { return held_.count(k) > 0; };
-    if (a == "horizontal") return float((held("right") || held("d")) - (held("left") || held("a")));
-    if (a == "vertical") return float((held("up") || held("w")) - (held("down") || held("s")));
+    if (a == "horizontal") {
+        float keys = KeyAxisRaw(true);
+        return keys != 0 ? keys : GetGamepadAxis("leftx");
+    }
+    if (a == "vertical") {
+        float keys = KeyAxisRaw(false);
+        return keys != 0 ? keys : GetGamepadAxis("lefty");
+    }
     if (a == "mouse x") return mouseDelta_.x * kMouseAxisSensitivity;
     if (a == "mouse y") return -mouseDelta_.y * kMouseAxisSensitivity;
     if (a == "mouse scrollwheel") return scroll_ * kMouseAxisSensitivity;
@@ -54,8 +66,8 @@ float Input::GetAxisRaw(std::string_view axis) const {
 
 float Input::GetAxis(std::string_view axis) const {
     std::string a = Normalize(axis);
-    if (a == "horizontal") return axisH_;
-    if (a == "vertical") return axisV_;
+    if (a == "horizontal") return axisH_ != 0 ? axisH_ : GetGamepadAxis("leftx");
+    if (a == "vertical") return axisV_ != 0 ? axisV_ : GetGamepadAxis("lefty");
     return GetAxisRaw(a);
 }
 
@@ -126,6 +138,9 @@ void Input::ReleaseAll() {
         QueueKey(k, false);
     for (int b = 0; b < 3; ++b)
         if (mouseHeld_[b]) QueueMouseButton(b, false);
+    // Pads send nothing while the window is in the background; the pump re-reads them when
+    // the focus comes back.
+    ReleaseGamepads();
 }
 
 // Roll about the screen's normal moves gravity into x (right side down: x > 0); tipping the
@@ -184,6 +199,8 @@ void Input::BeginFrame(World& world) {
     up_.clear();
     for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
     mouseDownUpSameFrame_ = false;
+    for (PadState& p : pads_) p.down.reset(), p.up.reset();
+    releasedByRemoval_.reset();
     Vector2 mouseBefore = mouse_;
     scroll_ = 0;
     text_.clear();
@@ -223,6 +240,12 @@ void Input::BeginFrame(World& world) {
             case Event::Text:
                 text_ += e.name;
                 break;
+            case Event::PadAdded:
+            case Event::PadRemoved:
+            case Event::PadButton:
+            case Event::PadAxis:
+                ApplyGamepadEvent(e);
+                break;
             case Event::Touch: {
                 auto it = std::find_if(touches_.begin(), touches_.end(),
                                        [&](const Touch& t) { return t.fingerId == e.id; });
@@ -258,8 +281,8 @@ void Input::BeginFrame(World& world) {
         else if (value > target)
             value = std::max(target, value - step);
     };
-    ease(axisH_, GetAxisRaw("Horizontal"));
-    ease(axisV_, GetAxisRaw("Vertical"));
+    ease(axisH_, KeyAxisRaw(true));
+    ease(axisV_, KeyAxisRaw(false));
 }
 
 }  // namespace boleia

@@ -6,8 +6,9 @@
 // "Left Shift", "Up", "Return", "Escape".
 //
 // Legacy axes (GetAxis / GetAxisRaw):
-//   "Horizontal"        Left/Right, A/D: -1..1, eased (3 units/s, snaps through 0 on reversal)
-//   "Vertical"          Down/Up, S/W: the same
+//   "Horizontal"        Left/Right, A/D: -1..1, eased (3 units/s, snaps through 0 on reversal);
+//                       while those keys are up and eased back, the left stick's x (not eased)
+//   "Vertical"          Down/Up, S/W: the same; the left stick's y
 //   "Mouse X"           mouse movement this frame × 0.1 per pixel, right positive
 //   "Mouse Y"           the same, up positive (screen y grows downwards)
 //   "Mouse ScrollWheel" wheel notches this frame × 0.1, away from the player positive
@@ -21,8 +22,22 @@
 //     J / K (or Keypad 4 / 6) roll the device left / right, Keypad 8 / 2 (or Page Up / Page
 //     Down) tip its top edge away / towards the player. The tilt eases to at most
 //     `tiltMaxDegrees` and back to level when the keys are released.
+//
+// Gamepads are read in the standard game-controller layout, so every pad SDL knows reads
+// alike; names as SDL gives them, compared without regard to case:
+//   buttons "a" "b" "x" "y" (bottom, right, left, top face buttons), "back" "guide" "start",
+//           "leftstick" "rightstick" (stick clicks), "leftshoulder" "rightshoulder",
+//           "dpup" "dpdown" "dpleft" "dpright", "misc1", "paddle1".."paddle4", "touchpad"
+//   axes    "leftx" "rightx" -1..1 right positive; "lefty" "righty" -1..1 up positive;
+//           "lefttrigger" "righttrigger" 0..1
+// Pads may be plugged in and pulled out while the game runs; a pulled pad's held buttons read
+// as released that frame. Read without a pad index, every connected pad counts: a button is
+// held when any pad holds it, an axis reads the pad pushed furthest. GetGamepadAxis applies
+// the dead zones and rescales the rest of the travel to the full range; GetGamepadAxisRaw
+// does not.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -41,6 +56,11 @@ inline constexpr bool kMobileBuild = false;
 #endif
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Gamepad {
+    int id = 0;        // the device's id while it stays connected (the pump's instance id)
+    std::string name;  // as the device reports it, e.g. "Xbox 360 Controller"
+};
 
 struct Touch {
     int fingerId = 0;
@@ -61,6 +81,8 @@ public:
     bool emulateTiltWithKeys = !kMobileBuild;  // only while no accelerometer reports
     float tiltMaxDegrees = 45;                 // emulated tilt at full key hold
     float tiltSpeedDegrees = 90;               // per second, towards the keys' target
+    float gamepadStickDeadZone = 0.15f;        // of the stick's travel, measured radially
+    float gamepadTriggerDeadZone = 0.05f;      // of the trigger's travel
 
     // [SECTION] Reading (game code)
     bool GetKey(std::string_view name) const;
@@ -93,6 +115,18 @@ public:
     bool accelerometerEnabled() const { return accelerometerEnabled_; }
     const std::string& textInputThisFrame() const { return text_; }
 
+    // [SECTION] Gamepads (names in the table at the top; unknown names read false / 0)
+    static constexpr int kAnyGamepad = -1;
+    int gamepadCount() const { return int(pads_.size()); }
+    const Gamepad* GetGamepad(int index) const {  // in order of connection, null past the end
+        return index >= 0 && index < gamepadCount() ? &pads_[size_t(index)].info : nullptr;
+    }
+    bool GetGamepadButton(std::string_view button, int index = kAnyGamepad) const;
+    bool GetGamepadButtonDown(std::string_view button, int index = kAnyGamepad) const;
+    bool GetGamepadButtonUp(std::string_view button, int index = kAnyGamepad) const;
+    float GetGamepadAxis(std::string_view axis, int index = kAnyGamepad) const;
+    float GetGamepadAxisRaw(std::string_view axis, int index = kAnyGamepad) const;
+
     // [SECTION] Feeding (event pump, driver, tests); applied at the next BeginFrame
     void QueueKey(std::string_view name, bool down);
     void QueueMouseMove(Vector2 position);
@@ -104,7 +138,14 @@ public:
     void SetAcceleration(Vector3 a);
     // Turning the accelerometer off (battery) levels the reading; the pump closes the sensor.
     void SetAccelerometerEnabled(bool enabled);
-    void ReleaseAll();  // focus lost: nothing stays held
+    // Gamepads by device id. Axis values in the ranges and signs of the table at the top
+    // (the pump converts); out-of-range values are clamped. Unknown names are logged and
+    // dropped; events for a pad that is not connected are dropped.
+    void QueueGamepadAdded(int id, std::string_view name);
+    void QueueGamepadRemoved(int id);
+    void QueueGamepadButton(int id, std::string_view button, bool down);
+    void QueueGamepadAxis(int id, std::string_view axis, float value);
+    void ReleaseAll();  // focus lost: nothing stays held, gamepad axes rest
 
     void BeginFrame(World& world) override;
 
@@ -112,15 +153,45 @@ private:
     static std::string Normalize(std::string_view name);
     void EmulateTilt(float dt);
     void UpdateMouseTouch();
+    float KeyAxisRaw(bool horizontal) const;
+
+    static constexpr int kGamepadButtons = 21;
+    static constexpr int kGamepadAxes = 6;
+    struct PadState {
+        Gamepad info;
+        std::bitset<kGamepadButtons> held, down, up;
+        float axes[kGamepadAxes] = {};  // as fed, before dead zones
+    };
+    static int GamepadButtonIndex(std::string_view name);  // -1 when unknown
+    static int GamepadAxisIndex(std::string_view name);
+    float PadAxis(const PadState& pad, int axis, bool deadZones) const;
+    float AnyPadAxis(std::string_view axis, int index, bool deadZones) const;
+    template <class Pick>
+    bool ReadPadButton(std::string_view button, int index, Pick pick) const;
+
     struct Event {
-        enum Kind { Key, MouseMove, MouseButton, Scroll, Touch, Text } kind;
+        enum Kind {
+            Key,
+            MouseMove,
+            MouseButton,
+            Scroll,
+            Touch,
+            Text,
+            PadAdded,
+            PadRemoved,
+            PadButton,
+            PadAxis
+        } kind;
         std::string name;
         bool down = false;
         int id = 0;
+        int control = 0;  // gamepad button or axis index
         Vector2 position{0};
         TouchPhase phase = TouchPhase::Began;
         float value = 0;
     };
+    void ApplyGamepadEvent(const Event& e);
+    void ReleaseGamepads();  // queues every held button up and every axis to rest
     std::vector<Event> queue_;
     std::unordered_set<std::string> held_, down_, up_;
     bool mouseHeld_[3] = {}, mouseDown_[3] = {}, mouseUp_[3] = {};
@@ -137,6 +208,8 @@ private:
     float rollDegrees_ = 0, pitchDegrees_ = 0;
     std::string text_;
     float axisH_ = 0, axisV_ = 0;
+    std::vector<PadState> pads_;
+    std::bitset<kGamepadButtons> releasedByRemoval_;  // buttons of pads pulled out this frame
 };
 
 }  // namespace boleia

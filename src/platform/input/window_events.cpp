@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/input/gamepad_devices.h"
 #include "platform/input/input.h"
 #include "platform/render/window.h"
 
@@ -48,6 +49,7 @@ bool PumpWindowEvents(World& world, render::Window& window) {
     float sx = float(window.Width()) / float(std::max(1, winW));
     float sy = float(window.Height()) / float(std::max(1, winH));
     bool open = true;
+    StartGamepads();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -61,8 +63,10 @@ bool PumpWindowEvents(World& world, render::Window& window) {
                 world.SendApplicationPause(false);
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    if (input) ResyncGamepads(*input);
                     world.SendApplicationFocus(true);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     if (input) input->ReleaseAll();
                     world.SendApplicationFocus(false);
@@ -108,9 +112,11 @@ bool PumpWindowEvents(World& world, render::Window& window) {
                 }
                 break;
             default:
+                HandleGamepadEvent(e, input);
                 break;
         }
     }
+    if (input) AnnounceGamepads(*input);
     if (input) g_accelerometer.Update(*input);
     return open;
 }

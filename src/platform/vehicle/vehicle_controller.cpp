@@ -170,26 +170,55 @@ void VehicleController::ReadKeyboard(float& gas, float& brake, float& steer, flo
     boost = in->GetKey("N") ? 1.f : 0.f;
     horn = in->GetKey("H");
     if (in->GetKeyDown("I")) engineRunning ? KillEngine() : StartEngine();
-    if (in->GetKeyDown("L")) {
-        if (!lowBeamHeadLightsOn) {
-            lowBeamHeadLightsOn = true;
-        } else if (!highBeamHeadLightsOn) {
-            highBeamHeadLightsOn = true;
-        } else {
-            lowBeamHeadLightsOn = highBeamHeadLightsOn = false;
-        }
-    }
-    auto toggle = [&](IndicatorsOn mode) {
-        indicatorsOn = indicatorsOn == mode ? IndicatorsOn::Off : mode;
-    };
-    if (in->GetKeyDown("Q")) toggle(IndicatorsOn::Left);
-    if (in->GetKeyDown("E")) toggle(IndicatorsOn::Right);
-    if (in->GetKeyDown("Z")) toggle(IndicatorsOn::All);
+    if (in->GetKeyDown("L")) CycleLights();
+    if (in->GetKeyDown("Q")) ToggleIndicators(IndicatorsOn::Left);
+    if (in->GetKeyDown("E")) ToggleIndicators(IndicatorsOn::Right);
+    if (in->GetKeyDown("Z")) ToggleIndicators(IndicatorsOn::All);
     if (in->GetKeyDown("B")) useEngineBrake = !useEngineBrake;
     if (!automaticGear) {
         if (in->GetKeyDown("Left Shift")) GearShiftUp();
         if (in->GetKeyDown("Left Ctrl")) GearShiftDown();
     }
+}
+
+// Any connected pad drives beside the keyboard: each pedal and the steering take whichever
+// source asks for more, so a pad left resting never cancels a held key.
+void VehicleController::ReadGamepad(float& gas, float& brake, float& steer, float& handbrake,
+                                    float& boost) {
+    Input* in = Input::Get();
+    if (!in || in->gamepadCount() == 0) return;
+    gas = std::max(gas, in->GetGamepadAxis("righttrigger"));
+    brake = std::max(brake, in->GetGamepadAxis("lefttrigger"));
+    float x = in->GetGamepadAxis("leftx");
+    float stick = std::copysign(std::pow(std::abs(x), std::max(gamepadSteerExponent, 0.1f)), x);
+    if (std::abs(stick) > std::abs(steer)) steer = stick;
+    if (in->GetGamepadButton("a")) handbrake = 1;
+    if (in->GetGamepadButton("leftstick")) boost = 1;
+    if (in->GetGamepadButton("b")) horn = true;
+    if (in->GetGamepadButtonDown("y")) engineRunning ? KillEngine() : StartEngine();
+    if (in->GetGamepadButtonDown("x")) CycleLights();
+    if (in->GetGamepadButtonDown("dpleft")) ToggleIndicators(IndicatorsOn::Left);
+    if (in->GetGamepadButtonDown("dpright")) ToggleIndicators(IndicatorsOn::Right);
+    if (in->GetGamepadButtonDown("dpdown")) ToggleIndicators(IndicatorsOn::All);
+    if (in->GetGamepadButtonDown("dpup")) useEngineBrake = !useEngineBrake;
+    if (!automaticGear) {
+        if (in->GetGamepadButtonDown("rightshoulder")) GearShiftUp();
+        if (in->GetGamepadButtonDown("leftshoulder")) GearShiftDown();
+    }
+}
+
+void VehicleController::CycleLights() {
+    if (!lowBeamHeadLightsOn) {
+        lowBeamHeadLightsOn = true;
+    } else if (!highBeamHeadLightsOn) {
+        highBeamHeadLightsOn = true;
+    } else {
+        lowBeamHeadLightsOn = highBeamHeadLightsOn = false;
+    }
+}
+
+void VehicleController::ToggleIndicators(IndicatorsOn mode) {
+    indicatorsOn = indicatorsOn == mode ? IndicatorsOn::Off : mode;
 }
 
 void VehicleController::ReadInputs(float dt) {
@@ -207,6 +236,7 @@ void VehicleController::ReadInputs(float dt) {
         boost = std::clamp(m.boostInput, 0.f, 1.f);
     } else {
         ReadKeyboard(gas, brake, steer, handbrake, boost);
+        ReadGamepad(gas, brake, steer, handbrake, boost);
     }
     // Automatic gearbox: holding the brake at a standstill engages reverse, the accelerator
     // takes it back to drive; in reverse the two pedals swap roles.

@@ -10,6 +10,12 @@
 // A/D/Left/Right steer, Space handbrake, N boost, I engine start/stop, H horn, L lights
 // (low, high, off), Q / E left / right indicator, Z hazard, Left Shift / Left Ctrl gear up /
 // down (semi-automatic and manual), B engine brake, T trailer detach (VehicleTrailer).
+//
+// Gamepad (desktop, alongside the keys; the stronger of the two wins): left stick steer,
+// right trigger throttle, left trigger brake (reverse when stopped, automatic gearbox),
+// A handbrake, B horn, X lights (low, high, off), Y engine start/stop, right / left shoulder
+// gear up / down (semi-automatic and manual), d-pad left / right indicator, d-pad down hazard,
+// d-pad up engine brake, left stick click boost.
 #pragma once
 
 #include <vector>
@@ -104,6 +110,9 @@ public:
     float steeringSensitivity = 1;     // how fast steering follows the input (×5 per second)
     float aeroDragArea = 6;            // Cd × frontal area, m²
     float rollingResistance = 0.007f;  // of the weight
+    // Gamepad steering response: steer = stick^exponent. 1 is linear; 1.5 (typical 1.3..2)
+    // keeps small corrections small at highway speed and still reaches full lock.
+    float gamepadSteerExponent = 1.5f;
 
     // [SECTION] Lights, horn
     bool horn = false;
@@ -164,6 +173,9 @@ public:
 private:
     void ReadInputs(float dt);
     void ReadKeyboard(float& gas, float& brake, float& steer, float& handbrake, float& boost);
+    void ReadGamepad(float& gas, float& brake, float& steer, float& handbrake, float& boost);
+    void CycleLights();  // low, high, off
+    void ToggleIndicators(IndicatorsOn mode);
     void AutomaticShifting();
     void UpdateEngine(float dt, float wheelRpm, float ratio, bool engaged);
     float CurrentRatio() const;
