@@ -1,0 +1,140 @@
+// CameraMouseOrbit: orbit input, trailer pull-back, heading follow and the wall test.
+#include "controls/CameraMouseOrbit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/scene/camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_trailer.h"
+
+namespace boleia {
+
+void CameraMouseOrbit::Initialize(Transform& self) {
+    rig_ = &self;
+    isEditor = !kMobileBuild;
+    m_orbitX = x = initialX;
+    m_orbitY = y = initialY;
+    orjYlimit = minVerticalAngle;
+    _horizontalSpeed = horizontalSpeed;
+    _verticalSpeed = verticalSpeed;
+    m_camera = CameraUnder(self);
+}
+
+void CameraMouseOrbit::SetTrailer() {
+    World* world = rig_ ? &rig_->world() : World::Current();
+    GameObject* found = world ? world->FindWithTag("Trailer") : nullptr;
+    if (!found) {
+        isTrailerAttached = false;
+        _distance = 0;
+        return;
+    }
+    trailer = &found->transform();
+    isTrailerAttached = true;
+    if (auto* t = found->GetComponent<VehicleTrailer>()) trailerMinDistance = t->minCameraDistance;
+    _distance = trailerMinDistance - trailerMinDistance * 20 / 100;
+}
+
+void CameraMouseOrbit::Orbit(Vector2 delta) {
+    m_orbitX += delta.x * _horizontalSpeed * 0.065f;
+    m_orbitY -= delta.y * _verticalSpeed * 0.065f;
+}
+
+bool CameraMouseOrbit::Blocked(Transform* target, Vector3 from, Vector3 to, RaycastHit& hit) const {
+    const Transform* truck = target->root();
+    const Transform* towed = trailer ? trailer->root() : nullptr;
+    // The first hits may be the truck's own bodywork: step past them along the line.
+    Vector3 start = from;
+    for (int i = 0; i < 8; ++i) {
+        if (!Physics::Linecast(start, to, hit, collisionLayers, QueryTriggerInteraction::Ignore))
+            return false;
+        Transform* t = hit.transform();
+        bool own = t && (t->IsChildOf(truck) || (towed && t->IsChildOf(towed)));
+        if (!own) {
+            hit.distance = glm::length(hit.point - from);
+            return true;
+        }
+        Vector3 dir = to - start;
+        float len = glm::length(dir);
+        if (len < 1e-4f) return false;
+        start = hit.point + dir / len * 0.05f;
+        if (glm::dot(to - start, dir) <= 0) return false;
+    }
+    return false;
+}
+
+void CameraMouseOrbit::Update(Transform& self, Transform* target, Vector3, float) {
+    if (Camera* cam = m_camera.get()) cam->focalLength = 12;
+    if (!target || !orbit) return;
+    float dt = DeltaTime(self);
+    Input* in = Input::Get();
+    Touchpad* pad = orbitArea.get();
+    bool pressed = pad && pad->pressing;
+
+    if (in && isEditor) {
+        if (in->GetMouseButton(0) && pressed) {
+            m_orbitX += GetInputForAxis("Mouse X") * _horizontalSpeed;
+            m_orbitY -= GetInputForAxis("Mouse Y") * _verticalSpeed;
+        }
+        distance -= GetInputForAxis("Mouse ScrollWheel") * distanceSpeed;
+    }
+    if (in && !isEditor) {
+        const Touch* t0 = in->GetTouch(0);
+        const Touch* t1 = in->GetTouch(1);
+        if (in->touchCount() == 1) {
+            if (pressed && t0->phase == TouchPhase::Moved) Orbit(t0->deltaPosition);
+        } else if (in->touchCount() == 2) {
+            bool a = pressed && t0->phase == TouchPhase::Moved;
+            bool b = pressed && t1->phase == TouchPhase::Moved;
+            if (a && b) {
+                Vector2 p0 = t0->position - t0->deltaPosition;
+                Vector2 p1 = t1->position - t1->deltaPosition;
+                float before = glm::length(p0 - p1);
+                float now = glm::length(t0->position - t1->position);
+                distance += (before - now) * 0.1f;
+            } else if (b) {
+                Orbit(t1->deltaPosition);
+            } else if (a) {
+                Orbit(t0->deltaPosition);
+            }
+        }
+    }
+
+    m_orbitY = std::clamp(m_orbitY, minVerticalAngle, maxVerticalAngle);
+    distance = std::clamp(distance, minDistance, maxDistance);
+    float follow = std::clamp(dt * 10, 0.f, 1.f);
+    x += (m_orbitX - x) * follow;
+    y += (m_orbitY - y) * follow;
+
+    if (isTrailerAttached && trailer) {
+        float a = self.localEulerAngles().y - trailer->localEulerAngles().y;
+        if (a > 360 || a < 0) a = std::fmod(std::abs(a), 360.f);
+        if (a > 180) a = 360 - a;
+        float k = std::clamp(a / 180 * 350, 20.f, 100.f);
+        _distance = trailerMinDistance - trailerMinDistance * k / 100;
+    }
+    m_orbitDistance +=
+        (distance + _distance - m_orbitDistance) * std::clamp(distanceDamping * 3 * dt, 0.f, 1.f);
+
+    float d = std::fmod(YawDegrees(target->rotation()) - wantedYawRotationAngle, 360.f);
+    if (d < 0) d += 360;
+    if (d > 180) d -= 360;
+    wantedYawRotationAngle += std::clamp(orbitDamping * dt, 0.f, 1.f) * d;
+
+    CurrentRotation = EulerDegrees({y, x + wantedYawRotationAngle, 0});
+    Vector3 from = target->position();
+    Vector3 wanted = from + CurrentRotation * Vector3(0, 1.2f, -m_orbitDistance);
+    RaycastHit hit;
+    if (Blocked(target, from, wanted, hit)) {
+        self.SetPosition(hit.point);
+        distance = std::clamp(hit.distance, minDistance, maxDistance);
+        m_orbitDistance = _distance + distance;
+    } else {
+        self.SetPosition(wanted);
+    }
+    self.SetRotation(glm::slerp(self.rotation(), CurrentRotation, std::clamp(dt * 7, 0.f, 1.f)));
+}
+
+}  // namespace boleia

@@ -1,0 +1,11 @@
+// Touchpad: a hidden area never stays pressed.
+#include "controls/Touchpad.h"
+
+namespace boleia {
+
+void Touchpad::OnDisable() {
+    input = 0;
+    pressing = false;
+}
+
+}  // namespace boleia
