@@ -1,0 +1,482 @@
+// Vehicle and trailer models from primitives, sized from each definition's physics boxes.
+#include "content/vehicles/VehicleModels.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/world.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace boleia::content {
+
+namespace {
+
+// [SECTION] Kit: the meshes and materials one builder shares between its instances.
+
+std::shared_ptr<Material> Paint(const char* name, Color color, float smoothness = 0.3f,
+                                float metallic = 0) {
+    auto m = Material::Create("Standard");
+    m->name = name;
+    m->SetColor(color);
+    m->SetFloat("_Smoothness", smoothness);
+    m->SetFloat("_Metallic", metallic);
+    return m;
+}
+
+// A lamp glass whose glow is drawn while "_EMISSION" is on; lamps start dark.
+std::shared_ptr<Material> Lamp(const char* name, Color glass, Color glow, bool lit = false) {
+    auto m = Paint(name, glass, 0.8f);
+    m->SetColor("_EmissionColor", glow);
+    if (lit) m->EnableKeyword("_EMISSION");
+    return m;
+}
+
+struct Kit {
+    std::shared_ptr<Material> paint, chassis, body, stripe, glass, tyre, rim, chrome, plastic, seat,
+        skin, shirt, trousers, cargo, tarp, wood, headlamp, taillamp, indicator, reverse, beacon;
+    std::shared_ptr<Mesh> box = MeshBuilder::Box(Vector3(1));  // scaled to each part
+    std::shared_ptr<Mesh> wheel, steeringWheel, beaconMesh, log;
+};
+
+Color PaintFor(const std::string& kind) {
+    if (kind == "tractor") return {0.72f, 0.08f, 0.06f, 1};
+    if (kind == "dump") return {0.95f, 0.62f, 0.05f, 1};
+    if (kind == "box") return {0.10f, 0.32f, 0.62f, 1};
+    if (kind == "bus") return {0.05f, 0.45f, 0.30f, 1};
+    if (kind == "car") return {0.80f, 0.80f, 0.82f, 1};
+    if (kind == "car_towing") return {0.12f, 0.14f, 0.18f, 1};
+    return {0.85f, 0.85f, 0.83f, 1};  // trailers
+}
+
+std::shared_ptr<Kit> MakeKit(const std::string& kind, float wheelRadius) {
+    auto k = std::make_shared<Kit>();
+    k->paint = Paint("Pintura", PaintFor(kind), 0.75f, 0.3f);
+    k->chassis = Paint("Chassi", {0.10f, 0.10f, 0.11f, 1}, 0.2f);
+    k->body = Paint("Carroceria", {0.92f, 0.92f, 0.90f, 1}, 0.45f);
+    k->stripe = Paint("Faixa", {0.98f, 0.70f, 0.10f, 1}, 0.5f);
+    k->glass = Paint("Vidro", {0.05f, 0.08f, 0.10f, 1}, 0.95f, 0.6f);
+    k->tyre = Paint("Pneu", {0.05f, 0.05f, 0.05f, 1}, 0.1f);
+    k->rim = Paint("Roda", {0.75f, 0.76f, 0.78f, 1}, 0.8f, 0.9f);
+    k->chrome = Paint("Cromado", {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1);
+    k->plastic = Paint("Painel", {0.14f, 0.14f, 0.15f, 1}, 0.3f);
+    k->seat = Paint("Banco", {0.25f, 0.18f, 0.12f, 1}, 0.2f);
+    k->skin = Paint("Pele", {0.80f, 0.60f, 0.45f, 1}, 0.3f);
+    k->shirt = Paint("Camisa", {0.15f, 0.35f, 0.70f, 1}, 0.2f);
+    k->trousers = Paint("Calca", {0.15f, 0.16f, 0.22f, 1}, 0.2f);
+    k->cargo = Paint("Carga", {0.82f, 0.70f, 0.35f, 1}, 0.2f);
+    k->tarp = Paint("Lona", {0.20f, 0.38f, 0.22f, 1}, 0.25f);
+    k->wood = Paint("Madeira", {0.55f, 0.38f, 0.22f, 1}, 0.15f);
+    k->headlamp = Lamp("Farol", {1, 1, 0.95f, 1}, {2.5f, 2.4f, 2.0f, 1});
+    k->taillamp = Lamp("Lanterna", {0.6f, 0.02f, 0.02f, 1}, {1.6f, 0.05f, 0.02f, 1});
+    k->indicator = Lamp("Seta", {0.9f, 0.45f, 0.05f, 1}, {2.2f, 1.0f, 0.05f, 1});
+    k->reverse = Lamp("Re", {0.9f, 0.9f, 0.9f, 1}, {2.0f, 2.0f, 2.0f, 1});
+    k->beacon = Lamp("Giroflex", {1, 0.55f, 0.05f, 1}, {2.2f, 1.0f, 0.05f, 1});
+    bool truckTyre = wheelRadius > 0.4f;
+    k->wheel = MeshBuilder::Wheel(wheelRadius, truckTyre ? 0.36f : 0.22f, 24);
+    k->steeringWheel = MeshBuilder::Wheel(truckTyre ? 0.24f : 0.19f, 0.04f, 20, 0.85f);
+    k->beaconMesh = MeshBuilder::Cylinder(0.14f, 0.18f, 16);
+    k->log = MeshBuilder::Cylinder(0.22f, 1, 10);
+    return k;
+}
+
+// [SECTION] Part helpers
+
+struct Builder {
+    World& world;
+    GameObject& root;
+    const Kit& kit;
+
+    GameObject* Group(const char* name, Transform* parent = nullptr) {
+        GameObject* g = world.CreateObject(name, parent ? parent : &root.transform());
+        g->layer = kVehicleLayer;
+        return g;
+    }
+    GameObject* Box(Transform* parent, const std::string& name, Vector3 size, Vector3 at,
+                    const std::shared_ptr<Material>& m, int layer = kVehicleLayer) {
+        GameObject* go = world.CreateObject(name, parent);
+        go->layer = layer;
+        go->transform().localPosition = at;
+        go->transform().localScale = size;
+        go->AddComponent<MeshFilter>()->mesh = kit.box;
+        go->AddComponent<MeshRenderer>()->sharedMaterials = {m};
+        return go;
+    }
+    GameObject* Mesh(Transform* parent, const std::string& name, std::shared_ptr<boleia::Mesh> mesh,
+                     std::vector<std::shared_ptr<Material>> ms, Vector3 at,
+                     Vector3 euler = Vector3(0), Vector3 scale = Vector3(1)) {
+        GameObject* go = world.CreateObject(name, parent);
+        go->layer = kVehicleLayer;
+        go->transform().localPosition = at;
+        go->transform().SetLocalEulerAngles(euler);
+        go->transform().localScale = scale;
+        go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+        go->AddComponent<MeshRenderer>()->sharedMaterials = std::move(ms);
+        return go;
+    }
+    GameObject* Point(const char* name, Vector3 at) {
+        GameObject* go = world.CreateObject(name, &root.transform());
+        go->layer = kVehicleLayer;
+        go->transform().localPosition = at;
+        return go;
+    }
+};
+
+// The box of a definition, or a fallback when it has fewer.
+BoxPart BoxOr(const VehicleDefinition& d, size_t i, BoxPart fallback) {
+    return i < d.boxes.size() ? d.boxes[i] : fallback;
+}
+
+// Wheels: the mesh goes on each "Wheels/WheelN/Model", which the controller moves.
+void AddWheels(Builder& b) {
+    Transform* wheels = b.root.transform().Find("Wheels");
+    if (!wheels) return;
+    for (Transform* w : wheels->children()) {
+        Transform* model = w->Find("Model");
+        if (!model) continue;
+        model->gameObject().layer = kVehicleLayer;
+        model->gameObject().AddComponent<MeshFilter>()->mesh = b.kit.wheel;
+        model->gameObject().AddComponent<MeshRenderer>()->sharedMaterials = {b.kit.tyre, b.kit.rim};
+    }
+}
+
+// Lamps at the front face (z = front) and rear face (z = rear), `halfWidth` from the middle.
+void AddLamps(Builder& b, float front, float rear, float halfWidth, float headY, float tailY,
+              bool headlamps) {
+    GameObject* luzes = b.Group("Luzes");
+    Transform* t = &luzes->transform();
+    for (float side : {-1.f, 1.f}) {
+        bool left = side < 0;
+        float x = side * (halfWidth - 0.3f);
+        if (headlamps) {
+            GameObject* head = b.Box(t, left ? "FarolEsquerdo" : "FarolDireito",
+                                     {0.4f, 0.22f, 0.08f}, {x, headY, front}, b.kit.headlamp);
+            // The beam hangs from an unscaled child so the spot keeps its own shape.
+            GameObject* beam = b.world.CreateObject("Luz", t);
+            beam->name = left ? "LuzFarolEsquerdo" : "LuzFarolDireito";
+            beam->transform().localPosition = head->transform().localPosition + Vector3(0, 0, 0.1f);
+            beam->transform().SetLocalEulerAngles({6, side * 4, 0});
+            auto* light = beam->AddComponent<Light>();
+            light->type = LightType::Spot;
+            light->color = {1, 0.96f, 0.86f, 1};
+            light->intensity = 3.5f;
+            light->range = 45;
+            light->spotAngle = 55;
+            light->SetEnabled(false);
+            b.Box(t, left ? "SetaDianteiraEsquerda" : "SetaDianteiraDireita", {0.16f, 0.12f, 0.06f},
+                  {side * (halfWidth - 0.05f), headY, front}, b.kit.indicator);
+        }
+        b.Box(t, left ? "LanternaEsquerda" : "LanternaDireita", {0.3f, 0.18f, 0.06f},
+              {x, tailY, rear}, b.kit.taillamp);
+        b.Box(t, left ? "SetaTraseiraEsquerda" : "SetaTraseiraDireita", {0.16f, 0.18f, 0.06f},
+              {side * (halfWidth - 0.08f), tailY, rear}, b.kit.indicator);
+        b.Box(t, left ? "ReEsquerda" : "ReDireita", {0.12f, 0.18f, 0.06f},
+              {side * (halfWidth - 0.55f), tailY, rear}, b.kit.reverse);
+    }
+}
+
+// Mirrors on arms beside the windscreen.
+void AddMirrors(Builder& b, float halfWidth, float y, float z, float size) {
+    for (float side : {-1.f, 1.f}) {
+        bool left = side < 0;
+        b.Box(&b.root.transform(), left ? "BracoRetrovisorEsquerdo" : "BracoRetrovisorDireito",
+              {0.3f, 0.05f, 0.05f}, {side * (halfWidth + 0.12f), y + size * 0.3f, z},
+              b.kit.chassis);
+        b.Box(&b.root.transform(), left ? "RetrovisorEsquerdo" : "RetrovisorDireito",
+              {0.1f, size, size * 0.5f}, {side * (halfWidth + 0.3f), y, z}, b.kit.chassis);
+    }
+}
+
+void AddBeacon(Builder& b, Vector3 at) {
+    GameObject* beacon =
+        b.Mesh(&b.root.transform(), "Giroflex", b.kit.beaconMesh, {b.kit.beacon}, at);
+    GameObject* glow = b.world.CreateObject("Luz", &beacon->transform());
+    glow->transform().localPosition = {0, 0.1f, 0};
+    auto* light = glow->AddComponent<Light>();
+    light->type = LightType::Point;
+    light->color = {1, 0.55f, 0.1f, 1};
+    light->intensity = 1.6f;
+    light->range = 6;
+    light->SetEnabled(false);
+}
+
+// Dashboard, steering wheel, seats, the seated driver and the hands; `seatX` is the driver's
+// side (negative: left), eyes at `eye`. The wheel sits 0.5 m ahead of the eyes, 0.45 m lower.
+void AddCab(Builder& b, Vector3 eye, float cabHalfWidth, float dashZ, bool passengerSeat) {
+    const Kit& k = b.kit;
+    Transform* r = &b.root.transform();
+    float seatY = eye.y - 0.75f;
+    b.Box(r, "PainelInstrumentos", {cabHalfWidth * 2 - 0.2f, 0.3f, 0.45f},
+          {0, eye.y - 0.45f, dashZ}, k.plastic);
+    Vector3 wheelAt = eye + Vector3(0, -0.45f, 0.5f);
+    // The wheel rolls about X; standing up and tilted towards the driver it is a steering wheel.
+    b.Mesh(r, "Volante", k.steeringWheel, {k.plastic, k.chrome}, wheelAt, {0, 90, 0})
+        ->transform()
+        .SetLocalEulerAngles({-30, 90, 0});
+    b.Box(r, "BancoMotorista", {0.55f, 0.12f, 0.55f}, {eye.x, seatY, eye.z - 0.15f}, k.seat);
+    b.Box(r, "EncostoMotorista", {0.55f, 0.7f, 0.12f}, {eye.x, seatY + 0.4f, eye.z - 0.45f},
+          k.seat);
+    if (passengerSeat) {
+        b.Box(r, "BancoPassageiro", {0.55f, 0.12f, 0.55f}, {-eye.x, seatY, eye.z - 0.15f}, k.seat);
+        b.Box(r, "EncostoPassageiro", {0.55f, 0.7f, 0.12f}, {-eye.x, seatY + 0.4f, eye.z - 0.45f},
+              k.seat);
+    }
+    b.Point("CamInterna", eye);
+    b.Point("PassengerPivot", {-eye.x, seatY + 0.06f, eye.z - 0.15f});
+
+    // The body seen from outside; the cab view switches it off and shows the hands instead.
+    GameObject* driver = b.Point("Driver", {eye.x, seatY, eye.z - 0.15f});
+    Transform* d = &driver->transform();
+    // On the shell layer: the cab camera, sitting in the driver's head, never draws it.
+    b.Box(d, "Tronco", {0.42f, 0.6f, 0.25f}, {0, 0.42f, -0.12f}, k.shirt, kVehicleShellLayer);
+    b.Box(d, "Cabeca", {0.22f, 0.26f, 0.24f}, {0, 0.88f, -0.08f}, k.skin, kVehicleShellLayer);
+    b.Box(d, "Pernas", {0.38f, 0.16f, 0.5f}, {0, 0.1f, 0.15f}, k.trousers, kVehicleShellLayer);
+    b.Box(d, "Bracos", {0.56f, 0.12f, 0.4f}, {0, 0.45f, 0.15f}, k.shirt, kVehicleShellLayer);
+
+    GameObject* hands = b.Point("Hands", wheelAt);
+    GameObject* maos = b.world.CreateObject("Maos", &hands->transform());
+    maos->layer = kVehicleLayer;
+    for (float side : {-1.f, 1.f})
+        b.Box(&maos->transform(), side < 0 ? "MaoEsquerda" : "MaoDireita", {0.08f, 0.1f, 0.12f},
+              {side * 0.2f, 0.02f, -0.04f}, k.skin);
+    hands->SetActive(false);  // the cab view shows them
+}
+
+// [SECTION] Trucks: tractor, dump, box. boxes: 0 frame, 1 cab, 2 body.
+
+void BuildTruck(Builder& b, const VehicleDefinition& d) {
+    const Kit& k = b.kit;
+    Transform* r = &b.root.transform();
+    BoxPart frame = BoxOr(d, 0, {{0, 1.1f, 0}, {2.5f, 1.2f, 6.2f}});
+    BoxPart cab = BoxOr(d, 1, {{0, 2.6f, 2}, {2.5f, 1.8f, 2.2f}});
+    float half = cab.size.x * 0.5f;
+    float front = std::max(cab.center.z + cab.size.z * 0.5f, frame.center.z + frame.size.z * 0.5f);
+    float rear = frame.center.z - frame.size.z * 0.5f;
+    float frameTop = frame.center.y + frame.size.y * 0.5f;
+
+    GameObject* body = b.Group("Carroceria");
+    Transform* t = &body->transform();
+    // Frame rails, bumper, tanks and the cab shell reaching down to the bumper.
+    b.Box(t, "Longarinas", {1.0f, 0.3f, frame.size.z}, {0, frameTop - 0.35f, frame.center.z},
+          k.chassis);
+    b.Box(t, "ParaChoque", {cab.size.x, 0.45f, 0.3f}, {0, frame.center.y - 0.25f, front - 0.1f},
+          k.chrome);
+    b.Box(t, "TanqueCombustivel", {0.5f, 0.55f, 1.1f},
+          {-half + 0.35f, frame.center.y - 0.1f, cab.center.z - cab.size.z * 0.5f - 0.6f},
+          k.chrome);
+    float cabBottom = frame.center.y - 0.1f;
+    float cabTop = cab.center.y + cab.size.y * 0.5f;
+    float cabH = cabTop - cabBottom;
+    float cabZ = cab.center.z;
+    b.Box(t, "Cabine", {cab.size.x, cabH, cab.size.z}, {0, cabBottom + cabH * 0.5f, cabZ}, k.paint,
+          kVehicleShellLayer);
+    float cabFront = cabZ + cab.size.z * 0.5f;
+    b.Box(t, "Parabrisa", {cab.size.x - 0.2f, cab.size.y * 0.5f, 0.05f},
+          {0, cab.center.y + cab.size.y * 0.12f, cabFront + 0.01f}, k.glass, kVehicleShellLayer);
+    b.Box(t, "Grade", {1.5f, 0.7f, 0.05f}, {0, cabBottom + 0.55f, cabFront + 0.01f}, k.chrome);
+    for (float side : {-1.f, 1.f})
+        b.Box(t, side < 0 ? "JanelaEsquerda" : "JanelaDireita", {0.05f, 0.7f, cab.size.z * 0.5f},
+              {side * (half + 0.01f), cab.center.y + cab.size.y * 0.12f, cabZ + cab.size.z * 0.15f},
+              k.glass, kVehicleShellLayer);
+
+    if (d.kind == "tractor") {
+        b.Box(t, "Defletor", {cab.size.x - 0.2f, 0.5f, cab.size.z * 0.6f},
+              {0, cabTop + 0.25f, cabZ - cab.size.z * 0.15f}, k.paint, kVehicleShellLayer);
+        if (d.hitch)
+            b.Box(t, "QuintaRoda", {1.2f, 0.12f, 1.2f}, *d.hitch + Vector3(0, -0.12f, 0),
+                  k.chassis);
+    } else if (d.kind == "dump") {
+        BoxPart bed = BoxOr(d, 2, {{0, 2.3f, -1}, {2.5f, 1.2f, 5}});
+        GameObject* cacamba = b.Group("Cacamba", t);
+        Transform* c = &cacamba->transform();
+        float floorY = bed.center.y - bed.size.y * 0.5f;
+        b.Box(c, "Fundo", {bed.size.x, 0.12f, bed.size.z}, {0, floorY, bed.center.z}, k.paint);
+        for (float side : {-1.f, 1.f})
+            b.Box(c, side < 0 ? "LateralEsquerda" : "LateralDireita",
+                  {0.08f, bed.size.y, bed.size.z},
+                  {side * bed.size.x * 0.5f, bed.center.y, bed.center.z}, k.paint);
+        b.Box(c, "Frente", {bed.size.x, bed.size.y + 0.3f, 0.1f},
+              {0, bed.center.y + 0.15f, bed.center.z + bed.size.z * 0.5f}, k.paint);
+        b.Box(c, "Tampa", {bed.size.x, bed.size.y, 0.08f},
+              {0, bed.center.y, bed.center.z - bed.size.z * 0.5f}, k.paint);
+        // The load (hidden until a job fills the bed).
+        GameObject* load =
+            b.Box(c, "CargaCacamba", {bed.size.x - 0.2f, bed.size.y * 0.7f, bed.size.z - 0.2f},
+                  {0, floorY + bed.size.y * 0.4f, bed.center.z}, k.cargo);
+        load->SetActive(false);
+    } else {
+        BoxPart box = BoxOr(d, 2, {{0, 2.6f, -1}, {2.5f, 2.4f, 5.4f}});
+        b.Box(t, "Bau", box.size, box.center, k.body, kVehicleShellLayer);
+        b.Box(t, "FaixaBau", {box.size.x + 0.02f, 0.25f, box.size.z + 0.02f},
+              {0, box.center.y - box.size.y * 0.5f + 0.3f, box.center.z}, k.stripe,
+              kVehicleShellLayer);
+        GameObject* load = b.Box(t, "CargaBau", box.size - Vector3(0.3f, 0.4f, 0.4f),
+                                 box.center - Vector3(0, 0.15f, 0), k.cargo);
+        load->SetActive(false);
+    }
+
+    float headY = cabBottom + 0.35f;
+    AddLamps(b, cabFront + 0.03f, rear - 0.03f, half, headY, frame.center.y, true);
+    AddMirrors(b, half, cab.center.y + 0.1f, cabFront - 0.2f, 0.5f);
+    AddBeacon(b, {0, cabTop + (d.kind == "tractor" ? 0.6f : 0.1f), cabZ - 0.3f});
+    Vector3 eye{-half * 0.45f, cab.center.y + 0.35f, cabZ + 0.05f};
+    AddCab(b, eye, half, cabFront - 0.35f, true);
+    b.Point("PivotCam", {0, cabTop, frame.center.z});
+    (void)r;
+}
+
+// [SECTION] Bus: one long body, windows along both sides, the door on the right.
+
+void BuildBus(Builder& b, const VehicleDefinition& d) {
+    const Kit& k = b.kit;
+    BoxPart s = BoxOr(d, 0, {{0, 1.9f, 0}, {2.55f, 2.9f, 12}});
+    float half = s.size.x * 0.5f, front = s.center.z + s.size.z * 0.5f,
+          rear = s.center.z - s.size.z * 0.5f;
+    float bottom = s.center.y - s.size.y * 0.5f, top = s.center.y + s.size.y * 0.5f;
+    GameObject* body = b.Group("Carroceria");
+    Transform* t = &body->transform();
+    b.Box(t, "Casco", s.size, s.center, k.paint, kVehicleShellLayer);
+    b.Box(t, "Teto", {s.size.x - 0.1f, 0.15f, s.size.z - 0.6f}, {0, top + 0.07f, s.center.z},
+          k.body, kVehicleShellLayer);
+    b.Box(t, "Parabrisa", {s.size.x - 0.2f, s.size.y * 0.45f, 0.05f},
+          {0, top - s.size.y * 0.3f, front + 0.01f}, k.glass, kVehicleShellLayer);
+    for (float side : {-1.f, 1.f})
+        b.Box(t, side < 0 ? "JanelasEsquerda" : "JanelasDireita",
+              {0.05f, s.size.y * 0.35f, s.size.z - 2.2f},
+              {side * (half + 0.01f), top - s.size.y * 0.3f, s.center.z - 0.6f}, k.glass,
+              kVehicleShellLayer);
+    b.Box(t, "Porta", {0.06f, s.size.y * 0.8f, 1.0f},
+          {half + 0.02f, bottom + s.size.y * 0.45f, front - 1.3f}, k.glass, kVehicleShellLayer);
+    b.Box(t, "ParaChoque", {s.size.x, 0.35f, 0.2f}, {0, bottom + 0.2f, front}, k.chrome);
+    AddLamps(b, front + 0.03f, rear - 0.03f, half, bottom + 0.55f, bottom + 0.7f, true);
+    AddMirrors(b, half, top - 0.8f, front - 0.2f, 0.45f);
+    AddBeacon(b, {0, top + 0.2f, front - 1.5f});
+    Vector3 eye{-half * 0.5f, bottom + 1.9f, front - 1.1f};
+    AddCab(b, eye, half, front - 0.5f, false);
+    b.Point("PivotCam", {0, top, s.center.z});
+}
+
+// [SECTION] Cars: lower body and glasshouse; the towing car adds a ball on its hitch.
+
+void BuildCar(Builder& b, const VehicleDefinition& d) {
+    const Kit& k = b.kit;
+    BoxPart lower = BoxOr(d, 0, {{0, 0.75f, 0}, {1.8f, 0.7f, 4.3f}});
+    BoxPart upper = BoxOr(d, 1, {{0, 1.3f, -0.2f}, {1.6f, 0.5f, 2.2f}});
+    float half = lower.size.x * 0.5f, front = lower.center.z + lower.size.z * 0.5f,
+          rear = lower.center.z - lower.size.z * 0.5f;
+    GameObject* body = b.Group("Carroceria");
+    Transform* t = &body->transform();
+    b.Box(t, "Lataria", lower.size, lower.center, k.paint, kVehicleShellLayer);
+    b.Box(t, "Teto", {upper.size.x, 0.06f, upper.size.z * 0.8f},
+          {0, upper.center.y + upper.size.y * 0.5f, upper.center.z}, k.paint, kVehicleShellLayer);
+    b.Box(t, "Cabine", upper.size - Vector3(0, 0.05f, 0), upper.center, k.glass,
+          kVehicleShellLayer);
+    for (float z : {front, rear})
+        b.Box(t, z > 0 ? "ParaChoqueDianteiro" : "ParaChoqueTraseiro", {lower.size.x, 0.18f, 0.12f},
+              {0, lower.center.y - lower.size.y * 0.3f, z}, k.plastic);
+    if (d.hitch)
+        b.Mesh(t, "EngateBola", b.kit.beaconMesh, {k.chrome}, *d.hitch, Vector3(0),
+               Vector3(0.6f, 0.8f, 0.6f));
+    float lampY = lower.center.y + lower.size.y * 0.15f;
+    AddLamps(b, front + 0.02f, rear - 0.02f, half + 0.1f, lampY, lampY, true);
+    AddMirrors(b, half - 0.05f, upper.center.y - 0.1f, upper.center.z + upper.size.z * 0.45f,
+               0.16f);
+    AddBeacon(b, {0, upper.center.y + upper.size.y * 0.5f + 0.1f, upper.center.z});
+    Vector3 eye{-0.38f, upper.center.y + 0.05f, upper.center.z + 0.05f};
+    AddCab(b, eye, upper.size.x * 0.5f, upper.center.z + upper.size.z * 0.5f - 0.1f, true);
+    b.Point("PivotCam", {0, upper.center.y + upper.size.y * 0.5f, lower.center.z});
+}
+
+// [SECTION] Trailers.
+
+void BuildTrailer(Builder& b, const VehicleDefinition& d, TrailerBody body) {
+    const Kit& k = b.kit;
+    BoxPart s = BoxOr(d, 0, {{0, 2.6f, 0}, {2.5f, 2.8f, 13.6f}});
+    float half = s.size.x * 0.5f, front = s.center.z + s.size.z * 0.5f,
+          rear = s.center.z - s.size.z * 0.5f;
+    float bottom = s.center.y - s.size.y * 0.5f;
+    GameObject* group = b.Group("Carroceria");
+    Transform* t = &group->transform();
+    b.Box(t, "Longarinas", {1.0f, 0.3f, s.size.z}, {0, bottom - 0.15f, s.center.z}, k.chassis);
+    b.Box(t, "ParaChoque", {s.size.x - 0.2f, 0.2f, 0.12f}, {0, bottom - 0.45f, rear + 0.1f},
+          k.chassis);
+    switch (body) {
+        case TrailerBody::Bau:
+        case TrailerBody::Frigorifico:
+            b.Box(t, "Bau", s.size, s.center, k.body, kVehicleShellLayer);
+            b.Box(t, "FaixaBau", {s.size.x + 0.02f, 0.2f, s.size.z + 0.02f},
+                  {0, bottom + 0.3f, s.center.z}, k.stripe, kVehicleShellLayer);
+            if (body == TrailerBody::Frigorifico)
+                b.Box(t, "UnidadeFrio", {1.8f, 1.0f, 0.4f}, {0, s.center.y + 0.6f, front + 0.2f},
+                      k.plastic);
+            break;
+        case TrailerBody::Graneleiro:
+            b.Box(t, "Assoalho", {s.size.x, 0.15f, s.size.z}, {0, bottom, s.center.z}, k.chassis);
+            for (float side : {-1.f, 1.f})
+                b.Box(t, side < 0 ? "GuardaEsquerda" : "GuardaDireita", {0.08f, 1.6f, s.size.z},
+                      {side * half, bottom + 0.8f, s.center.z}, k.paint);
+            for (float z : {front, rear})
+                b.Box(t, z == front ? "GuardaFrente" : "GuardaTras", {s.size.x, 1.6f, 0.08f},
+                      {0, bottom + 0.8f, z}, k.paint);
+            b.Box(t, "Lona", {s.size.x, 0.3f, s.size.z}, {0, bottom + 1.75f, s.center.z}, k.tarp);
+            break;
+        case TrailerBody::Madeira: {
+            b.Box(t, "Assoalho", {s.size.x, 0.15f, s.size.z}, {0, bottom, s.center.z}, k.chassis);
+            int stakes = std::max(2, int(s.size.z / 3));
+            for (int i = 0; i < stakes; ++i) {
+                float z = rear + 0.3f + (s.size.z - 0.6f) * float(i) / float(stakes - 1);
+                for (float side : {-1.f, 1.f})
+                    b.Box(t, "Fueiro" + std::to_string(i) + (side < 0 ? "E" : "D"),
+                          {0.1f, 1.5f, 0.1f}, {side * (half - 0.05f), bottom + 0.75f, z},
+                          k.chassis);
+            }
+            // Two stacks of logs lying along the bed.
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 5; ++col)
+                    for (float zc : {s.center.z + s.size.z * 0.25f, s.center.z - s.size.z * 0.25f})
+                        b.Mesh(t, "Tora", k.log, {k.wood},
+                               {-0.9f + 0.45f * float(col), bottom + 0.3f + 0.42f * float(row), zc},
+                               {90, 0, 0}, {1, s.size.z * 0.48f, 1});
+            break;
+        }
+        case TrailerBody::Carretinha:
+            b.Box(t, "Assoalho", {s.size.x, 0.1f, s.size.z}, {0, bottom + 0.15f, s.center.z},
+                  k.chassis);
+            for (float side : {-1.f, 1.f})
+                b.Box(t, side < 0 ? "LateralEsquerda" : "LateralDireita", {0.05f, 0.45f, s.size.z},
+                      {side * half, bottom + 0.4f, s.center.z}, k.paint);
+            b.Box(t, "Tampa", {s.size.x, 0.45f, 0.05f}, {0, bottom + 0.4f, rear}, k.paint);
+            if (d.kingpin)
+                b.Box(t, "Cambao", {0.12f, 0.1f, d.kingpin->z - front + 0.1f},
+                      {0, d.kingpin->y, (d.kingpin->z + front) * 0.5f}, k.chassis);
+            break;
+    }
+    if (d.legs && body != TrailerBody::Carretinha)
+        b.Box(t, "PesApoio", {d.legs->size.x, d.legs->size.y, 0.15f}, d.legs->center, k.chassis);
+    float tailY = body == TrailerBody::Carretinha ? bottom + 0.3f : bottom - 0.2f;
+    AddLamps(b, front, rear - 0.03f, half, 0, tailY, false);
+    b.Point("PivotCam", {0, s.center.y + s.size.y * 0.5f, s.center.z});
+}
+
+}  // namespace
+
+VisualBuilder MakeVehicleVisual(const std::string& kind, TrailerBody body) {
+    // One kit per builder, made on first use and kept by the builder's copies.
+    auto kit = std::make_shared<std::shared_ptr<Kit>>();
+    return [kind, body, kit](GameObject& root, const VehicleDefinition& d) {
+        if (!*kit) *kit = MakeKit(kind, d.wheelRadius);
+        Builder b{root.world(), root, **kit};
+        AddWheels(b);
+        if (kind == "tractor" || kind == "dump" || kind == "box")
+            BuildTruck(b, d);
+        else if (kind == "bus")
+            BuildBus(b, d);
+        else if (kind == "car" || kind == "car_towing")
+            BuildCar(b, d);
+        else
+            BuildTrailer(b, d, kind == "car_trailer" ? TrailerBody::Carretinha : body);
+    };
+}
+
+}  // namespace boleia::content
