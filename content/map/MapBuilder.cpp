@@ -4,9 +4,13 @@
 #include "content/map/MapComponents.h"
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
+#include "content/map/MapVisuals.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
+#include "platform/render/light.h"
+#include "platform/render/render_settings.h"
 #include "platform/roads/road_network.h"
+#include "platform/sky/sky_lighting.h"
 
 namespace boleia::content {
 
@@ -69,9 +73,8 @@ void BuildCities(World& world, GameObject& root, const MapLayout& layout) {
     }
 }
 
-void BuildTerrain(World& world, GameObject& root, const MapLayout& layout) {
+void BuildTerrain(World& world, GameObject& root, const TerrainField& field) {
     GameObject* terrain = Child(world, root, "Terrain");
-    TerrainField field(layout);
     const float cell = TerrainField::kCellM;
     for (int cz = 0; cz < field.cellsZ(); cz += kTerrainTileCells)
         for (int cx = 0; cx < field.cellsX(); cx += kTerrainTileCells) {
@@ -129,9 +132,11 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     network->kmScale = layout.kmScale;
     BuildCities(world, *root, layout);
     BuildHighways(world, *root, layout);
-    BuildTerrain(world, *root, layout);
+    TerrainField field(layout);
+    BuildTerrain(world, *root, field);
     BuildSigns(world, *root, layout);
     BuildDepots(world, *root, layout);
+    AddMapVisuals(world, *root, layout, field);
     world.EndBuild();
     return true;
 }
@@ -141,6 +146,23 @@ void BuildMapWorld(World& world) {
     if (!data) return;  // already logged
     std::string error;
     if (!BuildMapWorld(world, *data, error)) Log::Error("[MAP] " + error);
+}
+
+void AddMapWorld(World& world) {
+    BuildMapWorld(world);
+    world.BeginBuild();
+    RenderSettings::Of(world);  // the sky writes its colours and ambient there
+    GameObject* sunObject = world.CreateObject(kSunName);
+    auto* sun = sunObject->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->shadows = LightShadows::Soft;
+    GameObject* sky = world.CreateObject(kSkyName);
+    auto* calendar = sky->AddComponent<SkyCalendar>();
+    auto* lighting = sky->AddComponent<SkyLighting>();
+    lighting->calendar = calendar;
+    lighting->sun = sun;
+    world.EndBuild();
+    lighting->Apply();  // the first frame already shows the hour
 }
 
 }  // namespace boleia::content

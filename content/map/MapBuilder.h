@@ -7,7 +7,9 @@
 //   Terrain/Tile_<i>_<k>         MeshCollider + RoadChunkGeometry, child "Visual"
 //   Signs/Sign<i>                RoadSign + post BoxCollider, child "Visual"
 //   Depots/<depot id>            DepotSite
-// The "Visual" children stay empty until the renderer draws the chunk's geometry there.
+//   Props/<highway>_<i>/Tree     roadside trees, one group per 400 m (MapVisuals)
+// Every "Visual" child carries its chunk's mesh; cities get "Buildings"; the root carries the
+// MapDetailCulling that shows props near the camera only.
 #pragma once
 
 #include <string>
@@ -18,11 +20,18 @@
 namespace boleia::content {
 
 constexpr const char* kMapRootName = "Map";
-constexpr int kTerrainTileCells = 10;  // cells of 100 m per terrain tile side
+constexpr const char* kSunName = "Sun";  // the directional light the sky drives
+constexpr const char* kSkyName = "Sky";  // SkyCalendar + SkyLighting
+constexpr int kTerrainTileCells = 10;    // cells of 100 m per terrain tile side
 
 // The game's map from content/data/map; on bad data logs "[MAP] ..." and builds nothing.
 void BuildMapWorld(World& world);
 // The map from `data`; false with a message (and nothing built) when it does not fit together.
 bool BuildMapWorld(World& world, const MapData& data, std::string& error);
+
+// The world the player drives in: the map, the sky calendar with the lighting that follows
+// it ("Sky": SkyCalendar, SkyLighting) and the sun ("Sun": a directional light with shadows).
+// The camera is the scene's: the sky paints whichever is tagged "MainCamera".
+void AddMapWorld(World& world);
 
 }  // namespace boleia::content

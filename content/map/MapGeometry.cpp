@@ -121,21 +121,24 @@ void BuildHighwayChunk(const HighwayLayout& h, std::span<const Vector3> sides, i
             UpQuad(collider.indices, collider.vertices, a, a + 1, a + 5, a + 4);
         }
 
-    // Visual: the same with the shoulders told apart (6 points across).
+    // Visual: the same with the shoulders told apart, five strips across (bank, shoulder,
+    // carriageway, shoulder, bank), each with its own vertices so its colour ends at its edge.
     const float across[6] = {-(half + kEmbankmentWidthM), -half, -inner, inner, half,
                              half + kEmbankmentWidthM};
-    const Color colors[6] = {kGrass, kShoulder, kAsphalt, kAsphalt, kShoulder, kGrass};
+    const Color colors[5] = {kGrass, kShoulder, kAsphalt, kShoulder, kGrass};
+    constexpr uint32_t kRow = 10;  // vertices per sample: two per strip
     for (size_t i = 0; i < pts.size(); ++i)
-        for (int k = 0; k < 6; ++k) {
-            bool bank = k == 0 || k == 5;
-            geo.vertices.push_back(pts[i] - origin + sd[i] * across[k] +
-                                   (bank ? drop : Vector3(0)));
-            geo.colors.push_back(colors[k]);
-        }
+        for (int k = 0; k < 5; ++k)
+            for (int e = k; e <= k + 1; ++e) {
+                bool bank = e == 0 || e == 5;
+                geo.vertices.push_back(pts[i] - origin + sd[i] * across[e] +
+                                       (bank ? drop : Vector3(0)));
+                geo.colors.push_back(colors[k]);
+            }
     for (uint32_t i = 0; i + 1 < uint32_t(pts.size()); ++i)
         for (uint32_t k = 0; k < 5; ++k) {
-            uint32_t a = i * 6 + k;
-            UpQuad(geo.indices, geo.vertices, a, a + 1, a + 7, a + 6);
+            uint32_t a = i * kRow + k * 2;
+            UpQuad(geo.indices, geo.vertices, a, a + 1, a + 1 + kRow, a + kRow);
         }
     geo.normals.assign(geo.vertices.size(), Vector3(0, 1, 0));
     for (size_t t = 0; t < geo.indices.size(); t += 3) {

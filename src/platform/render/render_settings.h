@@ -9,8 +9,22 @@ namespace boleia {
 
 // The render pipeline asset: the internal resolution and the sun's shadow reach.
 struct RenderPipelineAsset {
-    float renderScale = 1;        // 0.1..2: the 3D view is drawn at this fraction, then upscaled
-    float shadowDistance = 100;   // metres from the camera; 0 turns directional shadows off
+    float renderScale = 1;       // 0.1..2: the 3D view is drawn at this fraction, then upscaled
+    float shadowDistance = 100;  // metres from the camera; 0 turns directional shadows off
+};
+
+// The sky behind everything and the light that fills the shadows. The defaults are a clear
+// day; a sky behaviour drives them with the time of day.
+struct RenderEnvironment {
+    Color skyZenith{0.20f, 0.42f, 0.78f};  // the Skybox clear: straight up
+    Color skyHorizon{0.72f, 0.80f, 0.90f};
+    Color skyGround{0.30f, 0.29f, 0.27f};  // below the horizon
+    // true: the ambient colours are scaled by the sun's intensity (0.3 with no sun at all);
+    // false: they are used as given, times ambientIntensity (a sky that knows the night).
+    bool ambientFollowsSun = true;
+    Color ambientSky{0.52f, 0.57f, 0.66f};     // light from above
+    Color ambientGround{0.28f, 0.26f, 0.24f};  // light bounced from below
+    float ambientIntensity = 1;
 };
 
 class RenderSettings : public WorldSystem {
@@ -18,10 +32,11 @@ public:
     static RenderSettings& Of(World& world);  // added on first use
 
     RenderPipelineAsset pipeline;  // the current pipeline asset
-    int qualityLevel = 1;          // 0 low, 1 medium, 2 high (the presets' contents are the renderer's)
-    int targetFrameRate = -1;      // -1: platform default; the app caps the loop to it when > 0
+    int qualityLevel = 1;      // 0 low, 1 medium, 2 high (the presets' contents are the renderer's)
+    int targetFrameRate = -1;  // -1: platform default; the app caps the loop to it when > 0
     bool vsync = true;
     bool isMobilePlatform = false;  // desktop builds: false
+    RenderEnvironment environment;
 };
 
 // A post-processing volume (tone mapping, vignette, bloom) that the renderer applies while the

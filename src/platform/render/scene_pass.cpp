@@ -84,8 +84,13 @@ void Renderer3D::Impl::DrawCamera(Camera& camera, const DrawTarget& target,
         cu.shadowStrength = std::clamp(sun->shadowStrength, 0.f, 1.f);
         daylight = 0.3f + 0.7f * std::clamp(sun->intensity, 0.f, 1.f);
     }
-    cu.ambientSky = Vector3(0.52f, 0.57f, 0.66f) * daylight;
-    cu.ambientGround = Vector3(0.28f, 0.26f, 0.24f) * daylight;
+    const RenderSettings* rs = camera.world().GetSystem<RenderSettings>();
+    const RenderEnvironment env = rs ? rs->environment : RenderEnvironment{};
+    auto rgb = [](const Color& c) { return Vector3(c.r, c.g, c.b); };
+    const float ambientScale =
+        env.ambientFollowsSun ? daylight : std::max(0.f, env.ambientIntensity);
+    cu.ambientSky = rgb(env.ambientSky) * ambientScale;
+    cu.ambientGround = rgb(env.ambientGround) * ambientScale;
 
     shadowOn = target.hasDepth && RenderShadowMap(camera, aspect, settings);
 
@@ -106,9 +111,10 @@ void Renderer3D::Impl::DrawCamera(Camera& camera, const DrawTarget& target,
                                      glm::value_ptr(inv));
             gl::api.Uniform3fv(programs.sky.Loc("uSunDir"), 1, glm::value_ptr(cu.sunDir));
             gl::api.Uniform3fv(programs.sky.Loc("uSunColor"), 1, glm::value_ptr(cu.sunColor));
-            gl::api.Uniform3f(programs.sky.Loc("uZenith"), 0.20f, 0.42f, 0.78f);
-            gl::api.Uniform3f(programs.sky.Loc("uHorizon"), 0.72f, 0.80f, 0.90f);
-            gl::api.Uniform3f(programs.sky.Loc("uGround"), 0.30f, 0.29f, 0.27f);
+            gl::api.Uniform3fv(programs.sky.Loc("uZenith"), 1, glm::value_ptr(rgb(env.skyZenith)));
+            gl::api.Uniform3fv(programs.sky.Loc("uHorizon"), 1,
+                               glm::value_ptr(rgb(env.skyHorizon)));
+            gl::api.Uniform3fv(programs.sky.Loc("uGround"), 1, glm::value_ptr(rgb(env.skyGround)));
             DrawFullscreen();
             ++stats.drawCalls;
             ++stats.triangles;

@@ -1,0 +1,29 @@
+// MapPalette: the map's shared materials, one per colour, so that every chunk, building and
+// prop painted alike shares a material (and batches with its likes when drawn).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "platform/render/material.h"
+
+namespace boleia::content {
+
+class MapPalette {
+public:
+    // Colours are rounded to 1/64 per channel first, so near-equal shades share a material.
+    std::shared_ptr<Material> Lit(const Color& color);
+    // A lit material that also glows faintly in its own colour (sign letters, reflectors).
+    std::shared_ptr<Material> Glowing(const Color& color, float glow);
+    static Color Quantized(const Color& color);
+    int materialCount() const { return int(lit_.size() + glowing_.size()); }
+
+private:
+    using Key = std::tuple<int, int, int>;
+    static Key KeyOf(const Color& c);
+    std::map<Key, std::shared_ptr<Material>> lit_;
+    std::map<std::tuple<int, int, int, int>, std::shared_ptr<Material>> glowing_;
+};
+
+}  // namespace boleia::content

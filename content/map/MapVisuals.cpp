@@ -1,0 +1,271 @@
+// MapVisuals: chunk meshes, city buildings, roadside trees and sign boards for the map.
+#include "content/map/MapVisuals.h"
+
+#include <cmath>
+#include <random>
+#include <unordered_map>
+
+#include "content/map/ChunkMesh.h"
+#include "content/map/SignText.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace boleia::content {
+
+namespace {
+
+constexpr Color kFacades[] = {{0.78f, 0.74f, 0.66f}, {0.62f, 0.60f, 0.58f}, {0.80f, 0.62f, 0.48f},
+                              {0.55f, 0.62f, 0.70f}, {0.88f, 0.86f, 0.80f}, {0.66f, 0.45f, 0.38f}};
+constexpr Color kTrunk{0.36f, 0.25f, 0.16f};
+constexpr Color kLeaves[] = {{0.16f, 0.36f, 0.14f}, {0.24f, 0.42f, 0.16f}};
+constexpr Color kSignGreen{0.04f, 0.36f, 0.18f}, kSignWhite{0.96f, 0.96f, 0.94f};
+constexpr Color kPostGrey{0.55f, 0.56f, 0.58f};
+
+constexpr float kTreeStretchM = 400;  // one culling group per this much highway
+constexpr float kTreeDrawM = 900;     // trees beyond are not drawn
+constexpr float kBuildingDrawM = 1600;
+constexpr float kSignDrawM = 700;
+
+GameObject* Child(World& world, GameObject& parent, std::string name, const Vector3& worldPos) {
+    GameObject* go = world.CreateObject(std::move(name), &parent.transform());
+    go->transform().SetPosition(worldPos);
+    return go;
+}
+
+void Draw(GameObject& go, std::shared_ptr<Mesh> mesh,
+          std::vector<std::shared_ptr<Material>> materials, bool castShadows) {
+    go.AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    auto* r = go.AddComponent<MeshRenderer>();
+    r->sharedMaterials = std::move(materials);
+    r->castShadows = castShadows;
+}
+
+// `parts` joined into one mesh, part i as submesh i.
+std::shared_ptr<Mesh> Join(std::initializer_list<std::shared_ptr<Mesh>> parts) {
+    std::vector<Vector3> v, n;
+    std::vector<Vector2> uv;
+    std::vector<std::vector<uint32_t>> lists;
+    for (const auto& p : parts) {
+        const uint32_t base = uint32_t(v.size());
+        v.insert(v.end(), p->vertices().begin(), p->vertices().end());
+        n.insert(n.end(), p->normals().begin(), p->normals().end());
+        uv.insert(uv.end(), p->uv().begin(), p->uv().end());
+        auto& list = lists.emplace_back();
+        for (uint32_t i : p->indices()) list.push_back(base + i);
+    }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(std::move(v));
+    mesh->SetNormals(std::move(n));
+    mesh->SetUV(std::move(uv));
+    mesh->SetSubMeshes(lists);
+    return mesh;
+}
+
+std::shared_ptr<Mesh> Moved(std::shared_ptr<Mesh> mesh, const Vector3& by) {
+    std::vector<Vector3> v = mesh->vertices();
+    for (Vector3& p : v) p += by;
+    mesh->SetVertices(std::move(v));
+    return mesh;
+}
+
+// Highway centre points in 50 m cells, to keep trees off every road.
+class RoadProximity {
+public:
+    explicit RoadProximity(const MapLayout& layout) {
+        for (const HighwayLayout& h : layout.highways)
+            for (const Vector3& p : h.centre)
+                cells_[Key(p.x, p.z)].push_back({p.x, p.z, h.profile.HalfWidth()});
+    }
+    // Whether (x, z) is within `clearM` of the edge of any highway.
+    bool Near(float x, float z, float clearM) const {
+        const int64_t cx = Cell(x), cz = Cell(z);
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t k = cz - 1; k <= cz + 1; ++k) {
+                auto it = cells_.find(Pack(i, k));
+                if (it == cells_.end()) continue;
+                for (const Vector3& s : it->second)
+                    if (std::hypot(s.x - x, s.y - z) < s.z + clearM) return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr float kCell = 50;
+    static int64_t Cell(float v) { return int64_t(std::floor(v / kCell)); }
+    static int64_t Pack(int64_t i, int64_t k) { return (i << 32) ^ (k & 0xffffffff); }
+    static int64_t Key(float x, float z) { return Pack(Cell(x), Cell(z)); }
+    std::unordered_map<int64_t, std::vector<Vector3>> cells_;  // x, z, half width
+};
+
+bool InCity(const MapLayout& layout, float x, float z, float marginM) {
+    for (const CityLayout& c : layout.cities)
+        if (std::abs(x - c.center.x) < c.halfWidth + marginM &&
+            std::abs(z - c.center.z) < c.halfDepth + marginM)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// [SECTION] Chunks
+int AddChunkVisuals(GameObject& root, MapPalette& palette) {
+    int n = 0;
+    for (RoadChunkGeometry* geo : root.GetComponentsInChildren<RoadChunkGeometry>(true)) {
+        Transform* visual = geo->transform().Find("Visual");
+        if (!visual || geo->indices.empty()) continue;
+        ChunkMesh built = BuildChunkMesh(*geo, palette);
+        // Flat ground throws no shadow worth its cost in the shadow pass.
+        Draw(visual->gameObject(), built.mesh, std::move(built.materials), false);
+        ++n;
+    }
+    return n;
+}
+
+// [SECTION] Buildings
+int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+                     MapDetailCulling& culling) {
+    Transform* cities = root.transform().Find("Cities");
+    if (!cities) return 0;
+    auto box = MeshBuilder::Box({1, 1, 1}, {0, 0.5f, 0});  // scaled per building, base at 0
+    std::mt19937 rng(20240115);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int count = 0, index = 0;
+    for (const CityLayout& c : layout.cities) {
+        Transform* city = cities->Find(c.id);
+        if (!city) continue;
+        GameObject* group = Child(world, city->gameObject(), "Buildings", c.center);
+        const float big = (c.id == "sao_paulo" || c.id == "rio_de_janeiro") ? 2.f : 1.f;
+        const float x1 = c.center.x + c.halfWidth;
+        const float streetHalf = layout.streetProfile.HalfWidth();
+        const float cityRadius = std::hypot(c.halfWidth, c.halfDepth);
+        for (const auto& ns : c.streets) {
+            if (ns.front().x != ns.back().x || ns.front().x >= x1) continue;  // north-south only
+            const float bx = ns.front().x;
+            for (size_t k = 0; k + 1 < ns.size(); ++k) {
+                const float inset = streetHalf + 2.5f, size = ns[k + 1].z - ns[k].z;
+                const float lo[2] = {bx + inset, ns[k].z + inset};
+                const float hi[2] = {bx + size - inset, ns[k + 1].z - inset};
+                const float lotW = (hi[0] - lo[0]) / 2, lotD = (hi[1] - lo[1]) / 2;
+                if (lotW < 4 || lotD < 4) continue;
+                for (int lot = 0; lot < 4; ++lot) {
+                    if (unit(rng) < 0.15f) continue;  // an open lot now and then
+                    const float cx = lo[0] + lotW * (float(lot % 2) + 0.5f);
+                    const float cz = lo[1] + lotD * (float(lot / 2) + 0.5f);
+                    // Taller towards the centre, and in the two big cities.
+                    const float central =
+                        1 - std::min(1.f, std::hypot(cx - c.center.x, cz - c.center.z) /
+                                              std::max(1.f, cityRadius));
+                    const float h = (6 + unit(rng) * 14 + central * 30 * unit(rng)) * big;
+                    const Vector3 at(cx, c.center.y + 0.01f, cz);
+                    GameObject* b = Child(world, *group, "Building" + std::to_string(index++), at);
+                    b->transform().localScale = {lotW - 2 - unit(rng) * 2, h,
+                                                 lotD - 2 - unit(rng) * 2};
+                    Draw(*b, box, {palette.Lit(kFacades[rng() % std::size(kFacades)])}, true);
+                    ++count;
+                }
+            }
+        }
+        culling.groups.push_back({group, c.center, cityRadius, kBuildingDrawM, -1});
+    }
+    return count;
+}
+
+// [SECTION] Trees
+int AddRoadsideTrees(World& world, GameObject& root, const MapLayout& layout,
+                     const TerrainField& terrain, MapPalette& palette, MapDetailCulling& culling) {
+    GameObject* props = world.CreateObject("Props", &root.transform());
+    auto detailed = Join({Moved(MeshBuilder::Cylinder(0.22f, 3, 6), {0, 1.5f, 0}),
+                          Moved(MeshBuilder::Cylinder(1.9f, 3.4f, 8), {0, 4.4f, 0})});
+    auto simple = Join({MeshBuilder::Box({0.4f, 3, 0.4f}, {0, 1.5f, 0}),
+                        MeshBuilder::Box({3.2f, 3.4f, 3.2f}, {0, 4.4f, 0})});
+    auto bush = MeshBuilder::Box({2.2f, 1.4f, 2.2f}, {0, 0.7f, 0});
+    culling.lods.push_back({detailed, simple});
+    auto trunk = palette.Lit(kTrunk);
+    std::mt19937 rng(19650);
+    std::uniform_real_distribution<float> unit(0, 1);
+    RoadProximity roads(layout);
+    int count = 0;
+    for (const HighwayLayout& h : layout.highways) {
+        const float clear = kEmbankmentWidthM + 3;
+        const int perGroup = int(kTreeStretchM / kHighwaySpacingM);
+        const int n = int(h.centre.size());
+        for (int start = 0; start < n; start += perGroup) {
+            const int end = std::min(n, start + perGroup);
+            const Vector3 mid = h.centre[size_t((start + end) / 2)];
+            GameObject* group = nullptr;
+            for (int i = start; i < end; i += 2 + int(rng() % 2)) {
+                const Vector3 p = h.centre[size_t(i)];
+                const Vector3 next =
+                    h.centre[size_t(std::min(n - 1, i + 1))] - h.centre[size_t(std::max(0, i - 1))];
+                if (glm::length(next) < 1e-3f) continue;
+                const Vector3 right = glm::normalize(Vector3(next.z, 0, -next.x));
+                for (float side : {-1.f, -1.f, 1.f, 1.f}) {  // two rows a side, loosely
+                    if (unit(rng) < 0.3f) continue;
+                    const float off = h.profile.HalfWidth() + clear + unit(rng) * 45;
+                    Vector3 at = p + right * (side * off);
+                    if (InCity(layout, at.x, at.z, 40) || roads.Near(at.x, at.z, clear)) continue;
+                    at.y = terrain.HeightAt(at.x, at.z);
+                    if (!group)
+                        group = Child(world, *props, h.id + "_" + std::to_string(start / perGroup),
+                                      mid);
+                    GameObject* t = Child(world, *group, "Tree", at);
+                    t->transform().SetLocalEulerAngles({0, unit(rng) * 360, 0});
+                    const float s = 0.8f + unit(rng) * 0.6f;
+                    t->transform().localScale = Vector3(s);
+                    auto leaves = palette.Lit(kLeaves[rng() % 2]);
+                    if (unit(rng) < 0.25f)
+                        Draw(*t, bush, {leaves}, false);
+                    else
+                        Draw(*t, simple, {trunk, leaves}, true);
+                    ++count;
+                }
+            }
+            if (group)
+                culling.groups.push_back({group, mid, kTreeStretchM / 2 + 60, kTreeDrawM, -1});
+        }
+    }
+    return count;
+}
+
+// [SECTION] Signs
+int AddSignVisuals(GameObject& root, MapPalette& palette, MapDetailCulling& culling) {
+    auto green = palette.Lit(kSignGreen), grey = palette.Lit(kPostGrey);
+    auto white = palette.Glowing(kSignWhite, 0.35f);  // reflective paint: readable at dusk
+    int count = 0;
+    for (RoadSign* sign : root.GetComponentsInChildren<RoadSign>(true)) {
+        Transform* visual = sign->transform().Find("Visual");
+        if (!visual) continue;
+        World& world = sign->world();
+        const Vector3 panel = sign->panelSizeM;
+        const float mid = sign->postHeightM + panel.y / 2;
+        GameObject* post = world.CreateObject("Post", visual);
+        Draw(*post, MeshBuilder::Box({0.16f, mid, 0.16f}, {0, mid / 2, 0}), {grey}, true);
+        GameObject* board = world.CreateObject("Board", visual);
+        Draw(*board, MeshBuilder::Box(panel, {0, mid, 0}), {green}, true);
+        GameObject* text = world.CreateObject("Text", visual);
+        text->transform().localPosition = {0, mid, panel.z / 2 + 0.01f};
+        Draw(*text, BuildSignTextMesh(sign->texts, {panel.x - 0.4f, panel.y - 0.3f}), {white},
+             false);
+        culling.groups.push_back(
+            {&visual->gameObject(), sign->transform().position(), panel.x, kSignDrawM, -1});
+        ++count;
+    }
+    return count;
+}
+
+MapVisualCounts AddMapVisuals(World& world, GameObject& root, const MapLayout& layout,
+                              const TerrainField& terrain) {
+    auto* culling = root.AddComponent<MapDetailCulling>();
+    MapPalette palette;
+    MapVisualCounts counts;
+    counts.chunks = AddChunkVisuals(root, palette);
+    counts.buildings = AddCityBuildings(world, root, layout, palette, *culling);
+    counts.trees = AddRoadsideTrees(world, root, layout, terrain, palette, *culling);
+    counts.signs = AddSignVisuals(root, palette, *culling);
+    // Hidden until a camera comes near; the renderer then only walks the groups around it.
+    for (auto& g : culling->groups)
+        if (GameObject* go = g.object.get()) go->SetActive(false), g.state = 0;
+    return counts;
+}
+
+}  // namespace boleia::content
