@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes through the packet framing and every message's decoder, with
-// call arguments and replicated values of the shapes the game sends. The decoder must
+// libFuzzer target: any bytes through the packet framing and every message's decoder (object
+// state sections and transform updates included), with call arguments and replicated
+// values of the shapes the game sends. The decoder must
 // refuse what is malformed without crashing, reading out of bounds or allocating wildly.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "platform/net/fixed_string.h"
 #include "platform/net/protocol.h"
 #include "platform/net/rpc.h"
+#include "platform/net/transform_codec.h"
 
 using namespace boleia;
 using namespace boleia::net;
@@ -49,6 +51,27 @@ void Values(ByteReader& r) {
     }
 }
 
+// Call arguments of the shapes the game's calls have, chosen by the call's index.
+void Args(uint16_t rpc, ByteReader& body) {
+    switch (rpc % 5) {
+        case 0:
+            DecodeArgs<int, Vector3, Quaternion>(body);
+            break;
+        case 1:
+            DecodeArgs<std::optional<std::vector<float>>>(body);
+            break;
+        case 2:
+            DecodeArgs<std::string, std::string, uint64_t>(body);
+            break;
+        case 3:
+            DecodeArgs<uint64_t, std::string, std::string, uint64_t>(body);
+            break;
+        default:
+            DecodeArgs<int, int>(body);
+            break;
+    }
+}
+
 bool Message(uint8_t type, ByteReader& body) {
     using proto::MessageType;
     switch (static_cast<MessageType>(type)) {
@@ -71,7 +94,11 @@ bool Message(uint8_t type, ByteReader& body) {
             proto::SpawnHeader h;
             if (!proto::Decode(body, &h)) return false;
             uint64_t n = body.VarU64();
-            for (uint64_t i = 0; i < n && body.ok(); ++i) Values(body);
+            codec::Baseline base;
+            for (uint64_t i = 0; i < n && body.ok(); ++i) {
+                Values(body);
+                if (i % 2) codec::ReadBaseline(body, &base);  // behaviours that are transforms
+            }
             return body.ok();
         }
         case MessageType::Despawn: {
@@ -82,38 +109,30 @@ bool Message(uint8_t type, ByteReader& body) {
         case MessageType::ClientRpc: {
             proto::RpcHeader h;
             if (!proto::Decode(body, &h)) return false;
-            switch (h.rpc % 5) {
-                case 0:
-                    DecodeArgs<int, Vector3, Quaternion>(body);
-                    break;
-                case 1:
-                    DecodeArgs<std::optional<std::vector<float>>>(body);
-                    break;
-                case 2:
-                    DecodeArgs<std::string, std::string, uint64_t>(body);
-                    break;
-                case 3:
-                    DecodeArgs<uint64_t, std::string, std::string, uint64_t>(body);
-                    break;
-                default:
-                    DecodeArgs<int, int>(body);
-                    break;
-            }
+            Args(h.rpc, body);
             return true;
         }
-        case MessageType::VariableDelta: {
-            proto::Target t;
-            if (!proto::Decode(body, &t)) return false;
-            Values(body);
-            return true;
-        }
-        case MessageType::Transform: {
-            proto::Target t;
-            if (!proto::Decode(body, &t)) return false;
-            uint64_t flags = body.VarU64();
-            for (int i = 0; i < 9; ++i)
-                if (flags & (1u << i)) body.F32();
-            return body.ok();
+        case MessageType::ObjectState: {
+            body.VarU64();  // the first object
+            codec::Baseline base;
+            return proto::ForEachSection(body, [&](const proto::Section& sec, ByteReader& r) {
+                switch (sec.kind) {
+                    case proto::SectionKind::Variables: {
+                        ByteReader vr(sec.args, sec.argsSize);
+                        Values(vr);
+                        return vr.ok() ? 1 : -1;
+                    }
+                    case proto::SectionKind::Transform:
+                        return codec::ReadUpdate(r, base, nullptr) ? 1 : -1;
+                    case proto::SectionKind::Rpc: {
+                        ByteReader ar(sec.args, sec.argsSize);
+                        Args(sec.rpc, ar);
+                        return 1;
+                    }
+                    default:
+                        return 1;
+                }
+            });
         }
     }
     return false;

@@ -16,6 +16,7 @@
 #include "platform/net/network_object.h"
 #include "platform/net/network_transform.h"
 #include "platform/net/protocol.h"
+#include "platform/net/transform_codec.h"
 
 namespace boleia::net {
 
@@ -225,6 +226,7 @@ void NetworkManager::StopLocal(bool notifyTransport) {
     if (transport_) transport_->Shutdown();
     peers_.clear();
     batches_.clear();
+    forwards_.clear();
     connectedIds_.clear();
     playerObjects_.clear();
     localClient_ = {};
@@ -259,6 +261,13 @@ void NetworkManager::Tick() {
     for (NetworkObject* o : std::vector<NetworkObject*>(spawned_)) {
         if (!o->IsSpawned()) continue;
         CollectVariables(*o);
+        if (auto it = forwards_.find(o->id_); it != forwards_.end()) {
+            for (const Forward& f : it->second)
+                for (uint32_t tid : f.to)
+                    if (peers_.count(tid))
+                        QueueSection(tid, NimbusTransport::kReliableChannel, o->id_, f.section);
+            forwards_.erase(it);
+        }
         for (NetworkBehaviour* b : o->behaviours_)
             if (auto* t = dynamic_cast<NetworkTransform*>(b); t && t->CanCommitToTransform())
                 t->TickAuthority();
@@ -267,6 +276,107 @@ void NetworkManager::Tick() {
 
 void NetworkManager::Queue(uint32_t tid, uint8_t channel, uint8_t type, const Bytes& body) {
     Batch& b = batches_[{tid, channel}];
+    CloseOpen(b);
+    Append(b, type, body);
+}
+
+void NetworkManager::QueueSection(uint32_t tid, uint8_t channel, uint64_t objectId,
+                                  const Bytes& section) {
+    Batch& b = batches_[{tid, channel}];
+    if (!b.openObject) {
+        ByteWriter(b.open).VarU64(objectId);
+    } else if (b.openObject != objectId) {
+        ByteWriter w(b.open);
+        proto::WriteSectionTag(w, 0, proto::SectionKind::Object);
+        w.VarU64(objectId);
+    }
+    b.openObject = objectId;
+    b.againAt = SIZE_MAX;
+    b.open.insert(b.open.end(), section.begin(), section.end());
+}
+
+void NetworkManager::Remember(std::vector<CallKey>& history, const CallKey& key) {
+    history.push_back(key);
+    if (history.size() > 2 * proto::kMaxAgainPeriod)
+        history.erase(history.begin(), history.begin() + proto::kMaxAgainPeriod);
+}
+
+void NetworkManager::CloseOpen(Batch& b) {
+    if (!b.openObject) return;
+    Bytes body = std::move(b.open);
+    b.open.clear();
+    b.openObject = 0;
+    b.againAt = SIZE_MAX;
+    Append(b, T(MessageType::ObjectState), body);
+}
+
+void NetworkManager::QueueCall(Peer& peer, uint8_t channel, const proto::RpcHeader& h,
+                               const Bytes& args) {
+    Bytes section;
+    ByteWriter w(section);
+    if (channel == NimbusTransport::kReliableChannel) {
+        const CallKey key{h.target.objectId, h.target.behaviour, h.rpc};
+        auto it = peer.argsSent.find(key);
+        std::vector<CallKey>& history = peer.callsSent;
+        if (it != peer.argsSent.end() && it->second == args) {
+            Batch& b = batches_[{peer.transportId, channel}];
+            auto at = [&](size_t back) { return history[history.size() - back]; };
+            if (b.againAt != SIZE_MAX && b.againCount < proto::kMaxAgainCount &&
+                at(b.againPeriod) == key) {
+                ++b.againCount;  // the pattern goes on: rewrite the run's count
+            } else {
+                // Of the periods that fit this call, the one the recent history repeats
+                // longest: calls of several objects arrive interleaved, and the period that
+                // spans a whole tick's pattern keeps the run going.
+                uint32_t period = 0;
+                size_t best = 0;
+                const size_t n = history.size();
+                for (size_t p = 1; p <= std::min(n, proto::kMaxAgainPeriod); ++p) {
+                    if (at(p) != key) continue;
+                    size_t match = 0;
+                    while (match + p < n && history[n - 1 - match] == history[n - 1 - match - p])
+                        ++match;
+                    if (!period || match > best) period = uint32_t(p), best = match;
+                }
+                if (!period) {
+                    proto::WriteSectionTag(w, h.target.behaviour, proto::SectionKind::RpcRepeat);
+                    w.VarU64(h.rpc);
+                    QueueSection(peer.transportId, channel, h.target.objectId, section);
+                    Remember(history, key);
+                    return;
+                }
+                if (!b.openObject) ByteWriter(b.open).VarU64(h.target.objectId);
+                b.againAt = b.open.size();
+                b.againPeriod = period;
+                b.againCount = 1;
+            }
+            b.open.resize(b.againAt);
+            ByteWriter aw(b.open);
+            proto::WriteSectionTag(aw, 0, proto::SectionKind::Again);
+            aw.VarU64(b.againPeriod);
+            aw.VarU64(b.againCount);
+            b.openObject = UINT64_MAX;  // the next section names its object again
+            Remember(history, key);
+            return;
+        }
+        peer.argsSent[key] = args;
+        Remember(history, key);
+    }
+    proto::WriteSectionTag(w, h.target.behaviour, proto::SectionKind::Rpc);
+    w.VarU64(h.rpc);
+    w.VarU64(args.size());
+    w.Raw(args.data(), args.size());
+    QueueSection(peer.transportId, channel, h.target.objectId, section);
+}
+
+void NetworkManager::ForgetCalls(uint64_t objectId) {
+    const CallKey from{objectId, 0, 0};
+    for (auto& [tid, peer] : peers_)
+        for (auto* m : {&peer.argsSent, &peer.argsReceived})
+            m->erase(m->lower_bound(from), m->lower_bound(CallKey{objectId + 1, 0, 0}));
+}
+
+void NetworkManager::Append(Batch& b, uint8_t type, const Bytes& body) {
     const size_t size = 1 + VarIntSize(body.size()) + body.size();
     const size_t max = size_t(std::max(64, transport_ ? transport_->MaxPayloadSize : 1200));
     if (!b.current.empty() && b.current.size() + size > max) {
@@ -282,6 +392,7 @@ void NetworkManager::Queue(uint32_t tid, uint8_t channel, uint8_t type, const By
 void NetworkManager::FlushBatches() {
     if (!transport_) return;
     for (auto& [key, batch] : batches_) {
+        CloseOpen(batch);
         for (auto& packet : batch.ready)
             transport_->Send(key.first, key.second, packet.data(), packet.size());
         if (!batch.current.empty())
@@ -357,7 +468,7 @@ void NetworkManager::HandleData(uint32_t tid, uint8_t channel, const Bytes& payl
         proto::ForEachMessage(payload.data(), payload.size(), [&](uint8_t type, ByteReader& body) {
             if (!IsListening() || !peers_.count(tid)) return true;
             return IsServer() ? HandleServerSide(tid, channel, type, body)
-                              : HandleClientSide(type, body);
+                              : HandleClientSide(channel, type, body);
         });
     if (!ok && IsListening() && peers_.count(tid)) Garbage(tid, "malformed packet");
 }
@@ -426,6 +537,8 @@ bool NetworkManager::HandleServerSide(uint32_t tid, uint8_t channel, uint8_t typ
     if (!peer.approved) return false;
     const uint64_t sender = peer.clientId;
     switch (static_cast<MessageType>(type)) {
+        case MessageType::ObjectState:
+            return HandleObjectState(tid, channel, body);
         case MessageType::SceneLoaded: {
             proto::SceneMessage m;
             if (!proto::Decode(body, &m) || !body.AtEnd()) return false;
@@ -455,43 +568,12 @@ bool NetworkManager::HandleServerSide(uint32_t tid, uint8_t channel, uint8_t typ
             }
             return rpc->Invoke(body, sender);
         }
-        case MessageType::VariableDelta: {
-            proto::Target t;
-            if (!proto::Decode(body, &t)) return false;
-            NetworkObject* o = GetSpawnedObject(t.objectId);
-            if (!o) return true;
-            if (t.behaviour >= o->behaviours_.size()) return false;
-            int applied = ApplyVariables(*o->behaviours_[t.behaviour], body, sender, false, true);
-            return applied == 0 || (applied > 0 && body.AtEnd());
-        }
-        case MessageType::Transform: {
-            const uint8_t* start = body.cursor();
-            const size_t size = body.remaining();
-            proto::Target t;
-            if (!proto::Decode(body, &t)) return false;
-            NetworkObject* o = GetSpawnedObject(t.objectId);
-            if (!o) return true;
-            if (t.behaviour >= o->behaviours_.size()) return false;
-            auto* nt = dynamic_cast<NetworkTransform*>(o->behaviours_[t.behaviour]);
-            if (!nt) return false;
-            if (nt->IsServerAuthoritative() || o->owner_ != sender) {
-                LogAt(NetworkLogLevel::Developer, LogLevel::Warning,
-                      "[NET] Refused a transform from a client without authority over it");
-                return true;
-            }
-            if (!nt->ApplyState(body)) return false;
-            Bytes copy(start, start + size);
-            for (auto& [otid, other] : peers_)
-                if (other.synced && other.clientId != sender && other.known.count(o->id_))
-                    Queue(otid, channel, T(MessageType::Transform), copy);
-            return true;
-        }
         default:
             return false;
     }
 }
 
-bool NetworkManager::HandleClientSide(uint8_t type, ByteReader& body) {
+bool NetworkManager::HandleClientSide(uint8_t channel, uint8_t type, ByteReader& body) {
     switch (static_cast<MessageType>(type)) {
         case MessageType::ConnectionApproved: {
             proto::ConnectionApproved m;
@@ -526,6 +608,8 @@ bool NetworkManager::HandleClientSide(uint8_t type, ByteReader& body) {
             return true;
         case MessageType::Spawn:
             return ApplySpawn(body);
+        case MessageType::ObjectState:
+            return HandleObjectState(0, channel, body);
         case MessageType::Despawn: {
             proto::Despawn m;
             if (!proto::Decode(body, &m) || !body.AtEnd()) return false;
@@ -543,28 +627,133 @@ bool NetworkManager::HandleClientSide(uint8_t type, ByteReader& body) {
                 return false;
             return b->rpcs_[h.rpc]->Invoke(body, ServerClientId);
         }
-        case MessageType::VariableDelta: {
-            proto::Target t;
-            if (!proto::Decode(body, &t)) return false;
-            NetworkObject* o = GetSpawnedObject(t.objectId);
-            if (!o) return true;
-            if (t.behaviour >= o->behaviours_.size()) return false;
-            return ApplyVariables(*o->behaviours_[t.behaviour], body, ServerClientId, true, true) >
-                       0 &&
-                   body.AtEnd();
-        }
-        case MessageType::Transform: {
-            proto::Target t;
-            if (!proto::Decode(body, &t)) return false;
-            NetworkObject* o = GetSpawnedObject(t.objectId);
-            if (!o) return true;
-            if (t.behaviour >= o->behaviours_.size()) return false;
-            auto* nt = dynamic_cast<NetworkTransform*>(o->behaviours_[t.behaviour]);
-            return nt && nt->ApplyState(body);
-        }
         default:
             return false;
     }
+}
+
+bool NetworkManager::HandleObjectState(uint32_t tid, uint8_t channel, ByteReader& body) {
+    uint64_t id = body.VarU64();
+    if (!body.ok()) return false;
+    return proto::ForEachSection(body, [&](const proto::Section& s, ByteReader& r) {
+        if (s.kind == proto::SectionKind::Object) return (id = s.objectId), 1;
+        // Looked up for every section: a handler may despawn the object or stop the session.
+        auto peer = peers_.find(tid);
+        if (!IsListening() || peer == peers_.end()) return 0;
+        if (s.kind == proto::SectionKind::Again) {
+            id = 0;  // an Object section must come next
+            return HandleAgain(peer->second, channel, s);
+        }
+        NetworkObject* o = GetSpawnedObject(id);
+        // Gone meanwhile: its sections are skipped (ids are never reused, so no later
+        // section depends on them).
+        if (!o || (IsServer() && !peer->second.known.count(id))) {
+            const bool call =
+                s.kind == proto::SectionKind::Rpc || s.kind == proto::SectionKind::RpcRepeat;
+            if (call && channel == NimbusTransport::kReliableChannel)
+                Remember(peer->second.callsReceived, CallKey{id, s.behaviour, s.rpc});
+            if (s.kind != proto::SectionKind::Transform) return 1;
+            codec::Baseline scratch;  // read past it
+            return codec::ReadUpdate(r, scratch, nullptr) ? 1 : -1;
+        }
+        return HandleSection(peer->second, channel, *o, s, r);
+    });
+}
+
+int NetworkManager::HandleSection(Peer& peer, uint8_t channel, NetworkObject& o,
+                                  const proto::Section& s, ByteReader& r) {
+    if (s.behaviour >= o.behaviours_.size()) return -1;
+    NetworkBehaviour* b = o.behaviours_[s.behaviour];
+    const bool fromServer = !IsServer();
+    const uint64_t sender = fromServer ? ServerClientId : peer.clientId;
+    switch (s.kind) {
+        case proto::SectionKind::Variables: {
+            // A refused write is a forged one (honest peers check before sending): garbage.
+            ByteReader vr(s.args, s.argsSize);
+            return ApplyVariables(*b, vr, sender, fromServer, true) > 0 && vr.AtEnd() ? 1 : -1;
+        }
+        case proto::SectionKind::Transform: {
+            auto* nt = dynamic_cast<NetworkTransform*>(b);
+            if (!nt) return -1;
+            if (!fromServer && (nt->IsServerAuthoritative() || o.owner_ != sender)) {
+                LogAt(NetworkLogLevel::Developer, LogLevel::Warning,
+                      "[NET] Refused a transform from a client without authority over it");
+                codec::Baseline scratch;  // read past it without applying it
+                return codec::ReadUpdate(r, scratch, nullptr) ? 1 : -1;
+            }
+            const uint8_t* start = r.cursor();
+            if (!nt->ApplyState(r)) return -1;
+            if (fromServer) return 1;
+            // Passed on at the tick, beside the object's values, to the peers that have the
+            // object now (a later spawn carries the baseline with this update in it).
+            Forward f;
+            ByteWriter w(f.section);
+            proto::WriteSectionTag(w, s.behaviour, proto::SectionKind::Transform);
+            w.Raw(start, size_t(r.cursor() - start));
+            for (auto& [otid, other] : peers_)
+                if (other.approved && other.clientId != sender && other.known.count(o.id_))
+                    f.to.push_back(otid);
+            if (!f.to.empty()) forwards_[o.id_].push_back(std::move(f));
+            return 1;
+        }
+        case proto::SectionKind::Object:
+        case proto::SectionKind::Again:
+            return -1;  // handled by the caller
+        case proto::SectionKind::Rpc:
+        case proto::SectionKind::RpcRepeat: {
+            const CallKey key{o.id_, s.behaviour, s.rpc};
+            Bytes args;
+            if (channel == NimbusTransport::kReliableChannel) Remember(peer.callsReceived, key);
+            if (s.kind == proto::SectionKind::Rpc) {
+                args.assign(s.args, s.args + s.argsSize);
+                if (channel == NimbusTransport::kReliableChannel) peer.argsReceived[key] = args;
+            } else {
+                auto it = peer.argsReceived.find(key);
+                if (channel != NimbusTransport::kReliableChannel || it == peer.argsReceived.end())
+                    return -1;
+                args = it->second;
+            }
+            ByteReader ar(args.data(), args.size());
+            return RunRpc(peer, o, s.behaviour, s.rpc, ar) ? 1 : -1;
+        }
+    }
+    return -1;
+}
+
+int NetworkManager::HandleAgain(Peer& peer, uint8_t channel, const proto::Section& s) {
+    if (channel != NimbusTransport::kReliableChannel) return -1;
+    const uint32_t tid = peer.transportId;
+    for (uint32_t i = 0; i < s.count; ++i) {
+        auto it = peers_.find(tid);  // a call may end the session or drop the peer
+        if (!IsListening() || it == peers_.end()) return 0;
+        Peer& p = it->second;
+        if (s.period > p.callsReceived.size()) return -1;
+        const CallKey key = p.callsReceived[p.callsReceived.size() - s.period];
+        Remember(p.callsReceived, key);
+        const auto [objectId, behaviour, rpc] = key;
+        NetworkObject* o = GetSpawnedObject(objectId);
+        if (!o || (IsServer() && !p.known.count(objectId))) continue;  // gone meanwhile
+        auto args = p.argsReceived.find(key);
+        if (args == p.argsReceived.end() || behaviour >= o->behaviours_.size()) return -1;
+        Bytes copy = args->second;  // the call may send again and change the map
+        ByteReader r(copy.data(), copy.size());
+        if (!RunRpc(p, *o, behaviour, rpc, r)) return -1;
+    }
+    return 1;
+}
+
+bool NetworkManager::RunRpc(Peer& peer, NetworkObject& o, uint16_t behaviour, uint16_t index,
+                            ByteReader& args) {
+    NetworkBehaviour* b = o.behaviours_[behaviour];
+    const RpcBase::Kind wanted = IsServer() ? RpcBase::Kind::Server : RpcBase::Kind::Client;
+    if (index >= b->rpcs_.size() || b->rpcs_[index]->kind() != wanted) return false;
+    RpcBase* rpc = b->rpcs_[index];
+    if (!IsServer()) return rpc->Invoke(args, ServerClientId);
+    if (rpc->requiresOwnership() && o.owner_ != peer.clientId) {
+        OwnershipError();
+        return true;
+    }
+    return rpc->Invoke(args, peer.clientId);
 }
 
 void NetworkManager::SyncClient(Peer& peer) {
@@ -605,7 +794,7 @@ void NetworkManager::WriteVariables(NetworkBehaviour& b, ByteWriter& w, uint64_t
     const auto& vars = b.variables_;
     for (size_t i = 0; i < vars.size() && i < 64; ++i) {
         NetworkVariableBase* v = vars[i];
-        if (onlyDirty && (!v->IsDirty() || v->lastWriter == forClient)) continue;
+        if (onlyDirty && (!v->sendNow_ || v->lastWriter == forClient)) continue;
         if (!v->CanClientRead(forClient)) continue;
         mask |= uint64_t(1) << i;
     }
@@ -657,7 +846,10 @@ void NetworkManager::SendSpawn(Peer& peer, NetworkObject& o) {
     Bytes body = proto::Encode(h);
     ByteWriter w(body);
     w.VarU64(o.behaviours_.size());
-    for (NetworkBehaviour* b : o.behaviours_) WriteVariables(*b, w, peer.clientId, false, nullptr);
+    for (NetworkBehaviour* b : o.behaviours_) {
+        WriteVariables(*b, w, peer.clientId, false, nullptr);
+        if (auto* t = dynamic_cast<NetworkTransform*>(b)) t->WriteBaseline(w);
+    }
     Queue(peer.transportId, NimbusTransport::kReliableChannel, T(MessageType::Spawn), body);
     peer.known.insert(o.id_);
 }
@@ -705,11 +897,14 @@ bool NetworkManager::ApplySpawn(ByteReader& r) {
     o->owner_ = h.owner;
     o->playerObject_ = h.flags & proto::SpawnHeader::kPlayer;
     o->destroyWithScene_ = h.flags & proto::SpawnHeader::kDestroyWithScene;
-    for (NetworkBehaviour* b : o->behaviours_)
-        if (ApplyVariables(*b, r, ServerClientId, true, false) < 0 || !r.ok()) {
+    for (NetworkBehaviour* b : o->behaviours_) {
+        auto* t = dynamic_cast<NetworkTransform*>(b);
+        if (ApplyVariables(*b, r, ServerClientId, true, false) < 0 || !r.ok() ||
+            (t && !t->ReadBaseline(r))) {
             if (!o->IsSceneObject()) world().Destroy(&o->gameObject());
             return false;
         }
+    }
     if (!r.AtEnd()) {
         if (!o->IsSceneObject()) world().Destroy(&o->gameObject());
         return false;
@@ -769,7 +964,10 @@ void NetworkManager::SpawnObject(NetworkObject& o, uint64_t owner, bool player,
     for (auto& [tid, peer] : peers_)
         if (peer.synced) SendSpawn(peer, o);
     for (NetworkBehaviour* b : o.behaviours_)
-        for (NetworkVariableBase* v : b->variables_) v->ResetDirty();
+        for (NetworkVariableBase* v : b->variables_) {
+            v->ResetDirty();
+            v->MarkSent();
+        }
 }
 
 void NetworkManager::DespawnObject(NetworkObject& o, bool destroy) {
@@ -794,6 +992,8 @@ void NetworkManager::RemoveSpawned(NetworkObject& o, bool destroy) {
     for (NetworkBehaviour* b : std::vector<NetworkBehaviour*>(o.behaviours_))
         if (b->IsAlive()) b->OnNetworkDespawn();
     o.spawned_ = false;
+    ForgetCalls(o.id_);
+    forwards_.erase(o.id_);
     std::erase(spawned_, &o);
     spawnedById_.erase(o.id_);
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();)
@@ -812,33 +1012,45 @@ void NetworkManager::OnObjectDestroyed(NetworkObject& o) {
 }
 
 // [SECTION] Calls, values, transforms
+Bytes NetworkManager::VariablesSection(NetworkBehaviour& b, uint64_t forClient, bool* any) {
+    Bytes values;
+    ByteWriter vw(values);
+    WriteVariables(b, vw, forClient, true, any);
+    Bytes section;
+    ByteWriter w(section);
+    proto::WriteSectionTag(w, b.behaviourIndex_, proto::SectionKind::Variables);
+    w.VarU64(values.size());
+    w.Raw(values.data(), values.size());
+    return section;
+}
+
 void NetworkManager::CollectVariables(NetworkObject& o) {
     for (NetworkBehaviour* b : o.behaviours_) {
-        bool dirty = false;
-        for (NetworkVariableBase* v : b->variables_) dirty |= v->IsDirty();
-        if (!dirty) continue;
-        proto::Target target{o.id_, b->behaviourIndex_};
+        // Decided once a tick, so every peer hears the same values.
+        bool due = false;
+        for (NetworkVariableBase* v : b->variables_) {
+            v->sendNow_ = v->DueForSend();
+            due |= v->sendNow_;
+            v->EndTick();
+        }
+        if (!due) continue;
         if (IsServer()) {
             for (auto& [tid, peer] : peers_) {
                 if (!peer.synced || !peer.known.count(o.id_)) continue;
-                Bytes body = proto::Encode(target);
-                ByteWriter w(body);
                 bool any = false;
-                WriteVariables(*b, w, peer.clientId, true, &any);
-                if (any)
-                    Queue(tid, NimbusTransport::kReliableChannel, T(MessageType::VariableDelta),
-                          body);
+                Bytes section = VariablesSection(*b, peer.clientId, &any);
+                if (any) QueueSection(tid, NimbusTransport::kReliableChannel, o.id_, section);
             }
         } else if (o.IsOwner()) {
-            Bytes body = proto::Encode(target);
-            ByteWriter w(body);
             bool any = false;
-            WriteVariables(*b, w, ServerClientId, true, &any);
-            if (any)
-                Queue(0, NimbusTransport::kReliableChannel, T(MessageType::VariableDelta), body);
+            Bytes section = VariablesSection(*b, ServerClientId, &any);
+            if (any) QueueSection(0, NimbusTransport::kReliableChannel, o.id_, section);
         }
         for (NetworkVariableBase* v : b->variables_) {
+            if (!v->sendNow_) continue;
+            v->sendNow_ = false;
             v->ResetDirty();
+            v->MarkSent();
             v->lastWriter = localClientId_;
         }
     }
@@ -860,10 +1072,10 @@ void NetworkManager::SendServerRpc(NetworkBehaviour& b, RpcBase& rpc, const Byte
         rpc.Invoke(r, localClientId_);
         return;
     }
-    proto::RpcHeader h{{o->id_, b.behaviourIndex_}, rpc.index()};
-    Bytes body = proto::Encode(h);
-    body.insert(body.end(), args.begin(), args.end());
-    Queue(0, ChannelOf(rpc.delivery()), T(MessageType::ServerRpc), body);
+    auto server = peers_.find(0);
+    if (server == peers_.end()) return;
+    QueueCall(server->second, ChannelOf(rpc.delivery()),
+              proto::RpcHeader{{o->id_, b.behaviourIndex_}, rpc.index()}, args);
 }
 
 void NetworkManager::SendClientRpc(NetworkBehaviour& b, RpcBase& rpc, const Bytes& args,
@@ -882,32 +1094,33 @@ void NetworkManager::SendClientRpc(NetworkBehaviour& b, RpcBase& rpc, const Byte
     auto wanted = [&](uint64_t id) {
         return !targets || std::find(targets->begin(), targets->end(), id) != targets->end();
     };
-    proto::RpcHeader h{{o->id_, b.behaviourIndex_}, rpc.index()};
-    Bytes body = proto::Encode(h);
-    body.insert(body.end(), args.begin(), args.end());
+    const proto::RpcHeader h{{o->id_, b.behaviourIndex_}, rpc.index()};
     for (auto& [tid, peer] : peers_)
         if (peer.synced && peer.known.count(o->id_) && wanted(peer.clientId))
-            Queue(tid, ChannelOf(rpc.delivery()), T(MessageType::ClientRpc), body);
+            QueueCall(peer, ChannelOf(rpc.delivery()), h, args);
     if (IsHost() && wanted(localClientId_)) {
         ByteReader r(args.data(), args.size());
         rpc.Invoke(r, ServerClientId);
     }
 }
 
-void NetworkManager::SendTransform(NetworkTransform& t, const Bytes& state, bool reliable) {
+void NetworkManager::SendTransform(NetworkTransform& t, const Bytes& update) {
     NetworkObject* o = t.GetNetworkObject();
     if (!o || !o->IsSpawned()) return;
-    Bytes body = proto::Encode(proto::Target{o->id_, t.BehaviourIndex()});
-    body.insert(body.end(), state.begin(), state.end());
-    const uint8_t channel =
-        reliable ? NimbusTransport::kReliableChannel : NimbusTransport::kUnreliableChannel;
+    Bytes section;
+    ByteWriter w(section);
+    proto::WriteSectionTag(w, t.BehaviourIndex(), proto::SectionKind::Transform);
+    w.Raw(update.data(), update.size());
+    const uint8_t channel = NimbusTransport::kReliableChannel;
     if (IsServer()) {
+        // Every peer that has the object, even one still loading a scene: each update
+        // builds on the last, so none may be skipped.
         for (auto& [tid, peer] : peers_)
-            if (peer.synced && peer.known.count(o->id_) &&
+            if (peer.approved && peer.known.count(o->id_) &&
                 (t.IsServerAuthoritative() || peer.clientId != o->owner_))
-                Queue(tid, channel, T(MessageType::Transform), body);
+                QueueSection(tid, channel, o->id_, section);
     } else {
-        Queue(0, channel, T(MessageType::Transform), body);
+        QueueSection(0, channel, o->id_, section);
     }
 }
 

@@ -5,14 +5,18 @@
 // Per frame: received messages are handled at the start of the frame (before FixedUpdate
 // and Update); after LateUpdate, once per network tick (30 Hz by default), dirty
 // replicated values and transforms are collected, and the tick's messages go out batched
-// per peer and channel.
+// per peer and channel: calls, values and transforms of a tick in one reliable packet, an
+// object's share of it in one message, and a call with the same arguments as its last one
+// on that object as a two-byte repeat.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +33,10 @@ class NetworkObject;
 class NetworkBehaviour;
 class NetworkTransform;
 class RpcBase;
+namespace proto {
+struct RpcHeader;
+struct Section;
+}  // namespace proto
 class NetSystem;
 class NetworkManager;
 
@@ -51,7 +59,7 @@ struct NetworkConfig {
     NetworkPrefabs Prefabs;
     Prefab PlayerPrefab;     // spawned as each client's player object when set
     uint32_t TickRate = 30;  // network ticks per second
-    uint32_t ProtocolVersion = 1;
+    uint32_t ProtocolVersion = 2;  // 2: object state sections, coded transforms
     int GarbageLimit = 3;  // malformed messages from a peer before it is dropped
     NimbusTransport* NetworkTransport = nullptr;  // null = the one on the manager's object
 };
@@ -142,7 +150,7 @@ public:
     void SendServerRpc(NetworkBehaviour& b, RpcBase& rpc, const Bytes& args);
     void SendClientRpc(NetworkBehaviour& b, RpcBase& rpc, const Bytes& args,
                        const std::vector<uint64_t>* targets);
-    void SendTransform(NetworkTransform& t, const Bytes& state, bool reliable);
+    void SendTransform(NetworkTransform& t, const Bytes& update);  // reliable, in order
     void OwnershipError() const;
     // Logs when the manager's logLevel is at `level` or more verbose.
     void LogAt(NetworkLogLevel level, LogLevel engineLevel, const std::string& text) const;
@@ -153,6 +161,8 @@ public:
 
 private:
     enum class Role { None, Server, Host, Client };
+    // (object id, behaviour index, rpc index): one call on one object.
+    using CallKey = std::tuple<uint64_t, uint16_t, uint16_t>;
     struct Peer {
         uint64_t clientId = 0;
         uint32_t transportId = 0;
@@ -160,10 +170,18 @@ private:
         bool synced = false;
         int garbage = 0;
         std::unordered_set<uint64_t> known;  // objects it has been told about
+        // Arguments of the last reliable call each way, for RpcRepeat sections, and the
+        // latest reliable calls each way, oldest first, for Again sections.
+        std::map<CallKey, Bytes> argsSent, argsReceived;
+        std::vector<CallKey> callsSent, callsReceived;
     };
     struct Batch {
         Bytes current;
         std::vector<Bytes> ready;
+        uint64_t openObject = 0;  // the ObjectState message still open (ids start at 1)
+        Bytes open;
+        size_t againAt = SIZE_MAX;  // where the Again section that may grow starts in `open`
+        uint32_t againPeriod = 0, againCount = 0;
     };
 
     bool StartAs(Role role);
@@ -171,7 +189,7 @@ private:
     void Handle(const TransportEvent& ev);
     void HandleData(uint32_t transportId, uint8_t channel, const Bytes& payload);
     bool HandleServerSide(uint32_t transportId, uint8_t channel, uint8_t type, ByteReader& body);
-    bool HandleClientSide(uint8_t type, ByteReader& body);
+    bool HandleClientSide(uint8_t channel, uint8_t type, ByteReader& body);
     void Garbage(uint32_t transportId, const std::string& why);
     void OnPeerGone(uint32_t transportId);
     void SyncClient(Peer& peer);
@@ -181,6 +199,20 @@ private:
     void Tick();
     void CollectVariables(NetworkObject& object);
     void Queue(uint32_t transportId, uint8_t channel, uint8_t type, const Bytes& body);
+    // Appends a section to the peer's open ObjectState message for this object.
+    void QueueSection(uint32_t transportId, uint8_t channel, uint64_t objectId,
+                      const Bytes& section);
+    void QueueCall(Peer& peer, uint8_t channel, const proto::RpcHeader& h, const Bytes& args);
+    void Append(Batch& b, uint8_t type, const Bytes& body);
+    void CloseOpen(Batch& b);
+    int HandleSection(Peer& peer, uint8_t channel, NetworkObject& o, const proto::Section& s,
+                      ByteReader& body);
+    bool HandleObjectState(uint32_t transportId, uint8_t channel, ByteReader& body);
+    int HandleAgain(Peer& peer, uint8_t channel, const proto::Section& s);
+    static void Remember(std::vector<CallKey>& history, const CallKey& key);
+    bool RunRpc(Peer& peer, NetworkObject& o, uint16_t behaviour, uint16_t rpc, ByteReader& args);
+    void ForgetCalls(uint64_t objectId);
+    Bytes VariablesSection(NetworkBehaviour& b, uint64_t forClient, bool* any);
     void FlushBatches();
     void RemoveSpawned(NetworkObject& object, bool destroy);
     void SpawnSceneObjects();
@@ -210,6 +242,11 @@ private:
     std::map<uint64_t, NetworkObject*> playerObjects_;
     uint64_t nextObjectId_ = 1;
     std::map<std::pair<uint32_t, uint8_t>, Batch> batches_;
+    struct Forward {  // an owner's transform update on its way to the other peers
+        std::vector<uint32_t> to;
+        Bytes section;
+    };
+    std::unordered_map<uint64_t, std::vector<Forward>> forwards_;  // by object id
     double tickAccumulator_ = 0;
     std::string waitingScene_;  // client: the scene the server asked for, until loaded
     bool sceneTransition_ = false;

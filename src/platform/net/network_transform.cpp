@@ -9,14 +9,14 @@
 namespace boleia::net {
 
 namespace {
-constexpr uint32_t kTeleport = 1u << 9;
-constexpr uint32_t kAllAxes = (1u << 9) - 1;
-
 float DeltaAngle(float a, float b) {
     float d = std::fmod(b - a, 360.f);
     if (d > 180.f) d -= 360.f;
     if (d < -180.f) d += 360.f;
     return d;
+}
+float& Axis(Vector3& position, Vector3& euler, Vector3& scale, int i) {
+    return i < 3 ? position[i] : i < 6 ? euler[i - 3] : scale[i - 6];
 }
 }  // namespace
 
@@ -46,12 +46,38 @@ void NetworkTransform::Put(const State& s) {
     t.localScale = s.scale;
 }
 
+NetworkTransform::State NetworkTransform::FromBaseline() const {
+    State s;
+    for (uint32_t i = 0; i < codec::kAxes; ++i)
+        Axis(s.position, s.euler, s.scale, int(i)) = codec::Dequantise(i, base_.q[i]);
+    return s;
+}
+
+void NetworkTransform::Quantise(const State& s, int64_t (&q)[codec::kAxes]) const {
+    State copy = s;
+    for (uint32_t i = 0; i < codec::kAxes; ++i)
+        q[i] = codec::Quantise(i, Axis(copy.position, copy.euler, copy.scale, int(i)));
+}
+
 void NetworkTransform::OnNetworkSpawn() {
-    sent_ = Read();
+    // The server's copy is where every baseline starts; clients took theirs from the spawn.
+    if (IsServer()) {
+        int64_t q[codec::kAxes];
+        Quantise(Read(), q);
+        for (uint32_t i = 0; i < codec::kAxes; ++i) base_.q[i] = q[i], base_.step[i] = 0;
+        hasTarget_ = false;
+        t_ = 1;
+    }
     needFull_ = false;
-    moving_ = false;
-    hasTarget_ = false;
+}
+
+bool NetworkTransform::ReadBaseline(ByteReader& r) {
+    if (!codec::ReadBaseline(r, &base_)) return false;
+    target_ = FromBaseline();
+    hasTarget_ = true;
     t_ = 1;
+    Put(target_);
+    return true;
 }
 
 void NetworkTransform::OnEnable() {
@@ -65,77 +91,65 @@ void NetworkTransform::Teleport(const Vector3& position, const Quaternion& rotat
     }
     transform().SetPosition(position);
     transform().SetRotation(rotation);
-    Send(true, true);
+    SendFull(true);
 }
 
 void NetworkTransform::TickAuthority() {
     if (!isActiveAndEnabled()) return;
     if (needFull_) {
         needFull_ = false;
-        Send(true, false);
+        SendFull(false);
         return;
     }
-    const State now = Read();
+    State now = Read();
+    State last = FromBaseline();
     const bool sync[9] = {SyncPositionX, SyncPositionY, SyncPositionZ, SyncRotAngleX, SyncRotAngleY,
                           SyncRotAngleZ, SyncScaleX,    SyncScaleY,    SyncScaleZ};
-    uint32_t flags = 0;
+    uint32_t axes = 0;
     for (int i = 0; i < 3; ++i) {
-        if (sync[i] && std::abs(now.position[i] - sent_.position[i]) > PositionThreshold)
-            flags |= 1u << i;
-        if (sync[3 + i] && std::abs(DeltaAngle(sent_.euler[i], now.euler[i])) > RotAngleThreshold)
-            flags |= 1u << (3 + i);
-        if (sync[6 + i] && std::abs(now.scale[i] - sent_.scale[i]) > ScaleThreshold)
-            flags |= 1u << (6 + i);
+        if (sync[i] && std::abs(now.position[i] - last.position[i]) > PositionThreshold)
+            axes |= 1u << i;
+        if (sync[3 + i] && std::abs(DeltaAngle(last.euler[i], now.euler[i])) > RotAngleThreshold)
+            axes |= 1u << (3 + i);
+        if (sync[6 + i] && std::abs(now.scale[i] - last.scale[i]) > ScaleThreshold)
+            axes |= 1u << (6 + i);
     }
-    if (flags) {
-        NetworkManager* m = GetNetworkManager();
-        Bytes body;
-        ByteWriter w(body);
-        w.VarU64(flags);
-        for (int i = 0; i < 9; ++i) {
-            if (!(flags & (1u << i))) continue;
-            float v = i < 3 ? now.position[i] : i < 6 ? now.euler[i - 3] : now.scale[i - 6];
-            w.F32(v);
-            (i < 3 ? sent_.position[i] : i < 6 ? sent_.euler[i - 3] : sent_.scale[i - 6]) = v;
-        }
-        if (m) m->SendTransform(*this, body, false);
-        moving_ = true;
-    } else if (moving_) {
-        // At rest: one reliable full state, so a lost unreliable update cannot stick.
-        moving_ = false;
-        Send(true, false);
-    }
-}
-
-void NetworkTransform::Send(bool full, bool teleport) {
-    (void)full;
+    // An axis that stopped still gets one more update if its step was not zero, so the
+    // receivers' prediction stops with it.
+    for (uint32_t i = 0; i < codec::kAxes; ++i)
+        if (base_.step[i] != 0 && sync[i]) axes |= 1u << i;
+    int64_t q[codec::kAxes];
+    Quantise(now, q);
+    for (uint32_t i = 0; i < codec::kAxes; ++i)
+        if ((axes & (1u << i)) && q[i] == base_.q[i] && base_.step[i] == 0) axes &= ~(1u << i);
+    if (!axes) return;  // every step is zero already, on both ends
     NetworkManager* m = GetNetworkManager();
     if (!m) return;
-    sent_ = Read();
     Bytes body;
     ByteWriter w(body);
-    w.VarU64(kAllAxes | (teleport ? kTeleport : 0));
-    for (int i = 0; i < 3; ++i) w.F32(sent_.position[i]);
-    for (int i = 0; i < 3; ++i) w.F32(sent_.euler[i]);
-    for (int i = 0; i < 3; ++i) w.F32(sent_.scale[i]);
-    m->SendTransform(*this, body, true);
+    codec::WriteDelta(w, base_, q, axes);
+    m->SendTransform(*this, body);
+}
+
+void NetworkTransform::SendFull(bool teleport) {
+    NetworkManager* m = GetNetworkManager();
+    if (!m) return;
+    int64_t q[codec::kAxes];
+    Quantise(Read(), q);
+    Bytes body;
+    ByteWriter w(body);
+    codec::WriteAbsolute(w, base_, q, teleport);
+    m->SendTransform(*this, body);
 }
 
 bool NetworkTransform::ApplyState(ByteReader& r) {
-    const uint64_t flags = r.VarU64();
-    if (!r.ok() || flags > (kAllAxes | kTeleport)) return false;
-    State next = hasTarget_ ? target_ : Read();
-    for (int i = 0; i < 9; ++i) {
-        if (!(flags & (1u << i))) continue;
-        float v = r.F32();
-        if (!std::isfinite(v)) r.Fail();
-        (i < 3 ? next.position[i] : i < 6 ? next.euler[i - 3] : next.scale[i - 6]) = v;
-    }
-    if (!r.ok() || !r.AtEnd()) return false;
-    if (CanCommitToTransform() || !enabled()) return true;  // the authority, or switched off
-    target_ = next;
+    uint32_t flags = 0;
+    if (!codec::ReadUpdate(r, base_, &flags)) return false;
+    // The baseline follows every update, even on a copy that does not move the object.
+    if (CanCommitToTransform() || !enabled()) return true;
+    target_ = FromBaseline();
     hasTarget_ = true;
-    if (!Interpolate || (flags & kTeleport)) {
+    if (!Interpolate || (flags & codec::kTeleport)) {
         Put(target_);
         t_ = 1;
     } else {

@@ -1,12 +1,14 @@
 // NetworkTransform: replicates its object's position, rotation (as Euler angles per axis)
 // and scale from the authority — the server, or with OwnerNetworkTransform the owner — to
 // every other copy. Once per network tick the authority sends the axes that moved beyond
-// their threshold since the last send (unreliable, absolute values), and one reliable full
-// state when the object comes to rest. Receivers interpolate over one tick. Disabling the
-// component stops both sending and applying; enabling it again sends a full state.
+// their threshold since the last send, quantised to 1 mm and 0.01 degree and coded against
+// the last update (transform_codec.h); they ride the tick's reliable packet with the calls
+// and values. Receivers interpolate over one tick. Disabling the component stops sending
+// and moving the object (updates still keep its baseline); enabling it sends a full state.
 #pragma once
 
 #include "platform/net/network_behaviour.h"
+#include "platform/net/transform_codec.h"
 
 namespace boleia::net {
 
@@ -37,6 +39,9 @@ public:
     // [SECTION] Used by the manager
     void TickAuthority();  // once per network tick on the authority
     bool ApplyState(ByteReader& r);
+    // What a spawn carries so that a late joiner decodes the next updates.
+    void WriteBaseline(ByteWriter& w) const { codec::WriteBaseline(w, base_); }
+    bool ReadBaseline(ByteReader& r);
 
 private:
     struct State {
@@ -45,11 +50,12 @@ private:
         Vector3 scale{1};
     };
     State Read() const;
-    void Send(bool full, bool teleport);
+    void SendFull(bool teleport);
     void Put(const State& s);
+    State FromBaseline() const;
+    void Quantise(const State& s, int64_t (&q)[codec::kAxes]) const;
 
-    State sent_;            // authority: last sent
-    bool moving_ = false;   // authority: something moved since the last full state
+    codec::Baseline base_;  // last update sent (authority) or received (everyone else)
     bool needFull_ = true;  // authority: next tick sends everything
     State target_;          // receiver: last received
     State from_;            // receiver: where the interpolation started

@@ -19,9 +19,92 @@ enum class MessageType : uint8_t {
     Despawn = 11,
     ServerRpc = 20,
     ClientRpc = 21,
-    VariableDelta = 30,  // both ways: owner -> server -> others, server -> clients
-    Transform = 31,      // both ways, like VariableDelta
+    // 30 and 31 (values and transforms on their own) went into ObjectState sections.
+    ObjectState = 40,  // both ways: one object's calls, values and transform (sections)
 };
+
+// An ObjectState body is `objectId varint`, then sections up to its end, each opening with
+// `tag varint` = behaviour index << 3 | kind:
+//   Variables  length varint · the value mask (bit i: the behaviour's i-th value) · values
+//   Transform  a transform update (see transform_codec.h)
+//   Rpc        rpc index varint · argument length varint · the arguments
+//   RpcRepeat  rpc index varint: the same arguments as the last Rpc of that call on that
+//              object from this sender; reliable channel only, so both ends agree on it
+//   Object     (behaviour 0) object id varint: the sections after it are that object's
+//   Again      (behaviour 0) period varint · count varint: `count` more reliable calls,
+//              each a repeat of the call `period` places back in this channel's history
+//              of reliable calls (both ends keep it), so a pattern of per-frame calls on
+//              several objects costs three bytes a tick; an Object section must follow
+//              before any other section
+// Everything a tick sends a peer on a channel shares one message until another kind of
+// message comes between, in the order it was made, which keeps the per-sender order of
+// calls across objects.
+enum class SectionKind : uint8_t {
+    Variables = 0,
+    Transform = 1,
+    Rpc = 2,
+    RpcRepeat = 3,
+    Object = 4,
+    Again = 5
+};
+inline constexpr size_t kMaxAgainPeriod = 64;
+inline constexpr uint64_t kMaxAgainCount = 1 << 16;
+
+struct Section {
+    uint16_t behaviour = 0;
+    SectionKind kind = SectionKind::Variables;
+    uint16_t rpc = 0;                // Rpc, RpcRepeat
+    uint64_t objectId = 0;           // Object
+    uint32_t period = 0, count = 0;  // Again
+    const uint8_t* args = nullptr;   // Rpc: the arguments; Variables: mask and values
+    size_t argsSize = 0;
+};
+
+inline void WriteSectionTag(ByteWriter& w, uint16_t behaviour, SectionKind kind) {
+    w.VarU64(uint64_t(behaviour) << 3 | uint64_t(kind));
+}
+
+// Walks the sections of an ObjectState body after its object id. `handle(section, body)`
+// must read a Transform section's bytes from `body` itself; it answers 1 to go
+// on, 0 to stop quietly (the rest is ignored), -1 when the section is malformed. Returns
+// false when the body or a section is malformed.
+template <class F>
+bool ForEachSection(ByteReader& body, F&& handle) {
+    while (body.ok() && !body.AtEnd()) {
+        const uint64_t tag = body.VarU64();
+        if (!body.ok() || (tag >> 3) > 0xffff || (tag & 7) > 5) return false;
+        Section s;
+        s.behaviour = uint16_t(tag >> 3);
+        s.kind = static_cast<SectionKind>(tag & 7);
+        if (s.kind == SectionKind::Rpc || s.kind == SectionKind::RpcRepeat) {
+            const uint64_t rpc = body.VarU64();
+            if (!body.ok() || rpc > 0xffff) return false;
+            s.rpc = uint16_t(rpc);
+        }
+        if (s.kind == SectionKind::Object) {
+            s.objectId = body.VarU64();
+            if (!body.ok() || s.behaviour != 0) return false;
+        }
+        if (s.kind == SectionKind::Again) {
+            const uint64_t period = body.VarU64(), count = body.VarU64();
+            if (!body.ok() || s.behaviour != 0 || period == 0 || period > kMaxAgainPeriod ||
+                count == 0 || count > kMaxAgainCount)
+                return false;
+            s.period = uint32_t(period);
+            s.count = uint32_t(count);
+        }
+        if (s.kind == SectionKind::Rpc || s.kind == SectionKind::Variables) {
+            const uint64_t n = body.VarU64();
+            if (!body.ok() || n > body.remaining()) return false;
+            s.argsSize = size_t(n);
+            s.args = body.Take(s.argsSize);
+        }
+        const int r = handle(s, body);
+        if (r < 0 || !body.ok()) return false;
+        if (r == 0) return true;
+    }
+    return body.ok();
+}
 
 // Largest message body accepted (a spawn with many texts stays far below).
 inline constexpr size_t kMaxMessageBytes = 1 << 20;

@@ -17,7 +17,7 @@
 namespace boleia::net {
 
 namespace {
-constexpr enet_uint32 kConnectMagic = 0x424F4C31;  // "BOL1": refuses strangers and old builds
+constexpr enet_uint32 kConnectMagic = 0x424F4C32;  // "BOL2": refuses strangers and old builds
 constexpr int kChannels = 2;
 constexpr int kPingIntervalMs = 500;
 constexpr enet_uint32 kMaxPacketBytes = 1u << 20;
@@ -100,6 +100,9 @@ public:
             }
         }
         host_->maximumPacketSize = kMaxPacketBytes;
+        // ENet's range coder: both ends of every link run this build, and it takes about a
+        // fifth off a tick's datagram (small numbers, repeated tags).
+        enet_host_compress_with_range_coder(host_);
         if (relay) {
             shim_ = std::make_unique<RelayShim>();
             uint16_t serverPort = 0;

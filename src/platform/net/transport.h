@@ -2,7 +2,8 @@
 //   direct  the host listens on an address and port, a client connects to them;
 //   relay   both sides bind to an allocation of the services' relay (plain "udp" or the
 //           encrypted "dtls" endpoint) and ENet's datagrams travel inside relay frames.
-// Channel 0 is reliable and ordered, channel 1 unreliable and sequenced.
+// Channel 0 is reliable and ordered, channel 1 unreliable and sequenced. Datagrams are
+// compressed with ENet's range coder, so both ends must run this transport.
 // A client gives up after ConnectTimeoutMs without an answer; a peer that goes silent is
 // declared gone within DisconnectTimeoutMs. Main thread only; no ENet type in this header.
 #pragma once

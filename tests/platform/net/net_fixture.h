@@ -155,9 +155,9 @@ inline void StepFor(std::vector<NetPeer*> peers, double seconds) {
         peers, [] { return false; }, seconds);
 }
 
-// A free UDP port on loopback (bound then released).
-inline uint16_t FreeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+// A free UDP (or TCP) port on loopback (bound then released).
+inline uint16_t FreeUdpPort(int type = SOCK_DGRAM) {
+    int fd = socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -166,6 +166,9 @@ inline uint16_t FreeUdpPort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     close(fd);
     return ntohs(a.sin_port);
+}
+inline uint16_t FreeTcpPort() {
+    return FreeUdpPort(SOCK_STREAM);
 }
 
 }  // namespace boleia::net::test
