@@ -1,0 +1,400 @@
+// The script driver's driving commands and the robot driver behind them.
+#include "platform/automation/drive_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "platform/automation/ref_path.h"
+#include "platform/automation/script_driver.h"
+#include "platform/minimap/minimap_route.h"
+#include "platform/roads/road_network.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_settings.h"
+
+namespace boleia {
+
+namespace {
+
+float Flat(const Vector3& a, const Vector3& b) {
+    return glm::distance(Vector2(a.x, a.z), Vector2(b.x, b.z));
+}
+
+float MoveTowards(float v, float target, float step) {
+    return v < target ? std::min(v + step, target) : std::max(v - step, target);
+}
+
+}  // namespace
+
+// [SECTION] RouteDriver
+RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
+                         DriveSettings settings)
+    : vehicle_(&vehicle), path_(std::move(path)), settings_(settings) {
+    // Wheelbase: from the steered axle to the middle of the others.
+    float steerZ = 0, fixedZ = 0;
+    int steerN = 0, fixedN = 0;
+    for (const VehicleWheel& w : vehicle.wheels) {
+        const WheelCollider* wc = w.wheelCollider.get();
+        if (!wc) continue;
+        float z = vehicle.transform().InverseTransformPoint(wc->transform().position()).z;
+        (w.steer ? steerZ : fixedZ) += z;
+        (w.steer ? steerN : fixedN) += 1;
+    }
+    if (steerN > 0 && fixedN > 0)
+        wheelbaseM_ = std::max(1.5f, std::abs(steerZ / float(steerN) - fixedZ / float(fixedN)));
+
+    // What each corner allows: the turn at a point spread over its two half segments.
+    float vmax = settings_.maxSpeedKmh / 3.6f;
+    pointSpeed_.assign(path_.size(), vmax);
+    for (size_t i = 1; i + 1 < path_.size(); ++i) {
+        Vector3 a = path_[i] - path_[i - 1], b = path_[i + 1] - path_[i];
+        a.y = b.y = 0;
+        float la = glm::length(a), lb = glm::length(b);
+        if (la < 1e-3f || lb < 1e-3f) continue;
+        float turn = std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.f, 1.f));
+        float curvature = turn / std::max(0.5f * (la + lb), 2.f);
+        if (curvature > 1e-5f)
+            pointSpeed_[i] = std::min(vmax, std::sqrt(settings_.lateralAccelMs2 / curvature));
+    }
+    if (!path_.empty()) pointSpeed_.back() = 0;
+
+    vehicle.externalInputs = true;
+    if (!path_.empty()) {
+        // What a driver does before setting off: engine on, out of neutral, drive engaged.
+        if (!vehicle.engineRunning) vehicle.StartEngine();
+        vehicle.NGear = false;
+        if (vehicle.direction < 0 || vehicle.currentGear < 1) vehicle.StartChangeGear(1);
+    }
+}
+
+float RouteDriver::DistanceToGoalM() const {
+    const VehicleController* v = vehicle_.get();
+    if (!v || path_.empty()) return 0;
+    return Flat(v->transform().position(), path_.back());
+}
+
+void RouteDriver::UpdateProgress(const Vector3& p) {
+    if (path_.size() < 2) return;
+    size_t last = std::min(path_.size() - 2, segment_ + 30);
+    float best = std::numeric_limits<float>::infinity();
+    size_t bestIndex = segment_;
+    for (size_t i = segment_; i <= last; ++i) {
+        float t = 0;
+        Vector3 q = ClosestPointOnSegment(p, path_[i], path_[i + 1], &t);
+        float d = Flat(p, q);
+        // Past the end of a segment counts for the next one.
+        if (d < best - 1e-3f) {
+            best = d;
+            bestIndex = i;
+        }
+    }
+    segment_ = bestIndex;
+}
+
+Vector3 RouteDriver::LookaheadPoint(const Vector3& p, float distance) const {
+    if (path_.size() < 2) return path_.empty() ? p : path_.back();
+    Vector3 at = ClosestPointOnSegment(p, path_[segment_], path_[segment_ + 1], nullptr);
+    float left = distance;
+    for (size_t i = segment_ + 1; i < path_.size(); ++i) {
+        float len = Flat(at, path_[i]);
+        if (len >= left) return at + (path_[i] - at) * (left / std::max(len, 1e-4f));
+        left -= len;
+        at = path_[i];
+    }
+    return path_.back();
+}
+
+float RouteDriver::SpeedLimitAhead(const Vector3& p) const {
+    float vmax = settings_.maxSpeedKmh / 3.6f - 0.8f;  // cruise a little under the limit
+    float a = settings_.decelerationMs2;
+    float preview = vmax * vmax / (2 * a) + 30;
+    float limit = vmax;
+    float along = 0;
+    Vector3 at = path_.size() >= 2
+                     ? ClosestPointOnSegment(p, path_[segment_], path_[segment_ + 1], nullptr)
+                     : p;
+    for (size_t i = segment_ + 1; i < path_.size() && along <= preview; ++i) {
+        along += Flat(at, path_[i]);
+        at = path_[i];
+        limit = std::min(limit, std::sqrt(pointSpeed_[i] * pointSpeed_[i] + 2 * a * along));
+    }
+    // The goal: a planned stop a little before it, then the crawl.
+    float d = DistanceToGoalM();
+    float stop = std::sqrt(2 * a * std::max(0.f, d - settings_.stopDistanceM));
+    return std::min(limit, std::max(stop, settings_.crawlSpeedMs));
+}
+
+RouteDriver::Status RouteDriver::Step(float dt) {
+    VehicleController* v = vehicle_.get();
+    if (!v) return Status::Arrived;
+    float speedMs = v->speed / 3.6f;
+    if (path_.empty()) {
+        Apply(0, 1, v->steerInput, speedMs < 0.3f ? 1.f : 0.f, dt);
+        targetSpeed_ = 0;
+        return speedMs < 0.15f ? Status::Arrived : Status::Driving;
+    }
+    Vector3 p = v->transform().position();
+    UpdateProgress(p);
+    float d = DistanceToGoalM();
+
+    // Steering: pure pursuit of a point ahead on the path.
+    float look = settings_.lookaheadMinM + settings_.lookaheadPerMs * speedMs;
+    Vector3 aim = d < look ? path_.back() : LookaheadPoint(p, look);
+    Vector3 local = v->transform().InverseTransformPoint(aim);
+    float steer = 0;
+    float l2 = local.x * local.x + local.z * local.z;
+    if (l2 > 0.25f) {
+        float angle = glm::degrees(std::atan(2 * wheelbaseM_ * local.x / l2));
+        if (local.z < 0) angle = local.x >= 0 ? 90.f : -90.f;  // behind: turn round
+        float maxAngle = v->maxSteerAngle;
+        if (v->maxSpeed > 0)
+            maxAngle += (v->highSpeedSteerAngle - v->maxSteerAngle) *
+                        std::clamp(v->speed / v->maxSpeed, 0.f, 1.f);
+        steer = std::clamp(angle / std::max(maxAngle, 1.f), -1.f, 1.f);
+    }
+
+    // Speed: the lowest of the limit, the curves ahead and the stop at the goal.
+    if (d <= settings_.stopDistanceM) {
+        targetSpeed_ = 0;
+        Apply(0, 1, steer, speedMs < 0.3f ? 1.f : 0.f, dt);
+        return speedMs < 0.15f && d <= settings_.arriveDistanceM ? Status::Arrived
+                                                                 : Status::Driving;
+    }
+    targetSpeed_ = SpeedLimitAhead(p);
+    // Pointing well away from the way (a start facing the wrong way): turn round slowly.
+    if (local.z < std::abs(local.x)) targetSpeed_ = std::min(targetSpeed_, 3.f);
+    float err = targetSpeed_ - speedMs;
+    float gas = 0, brake = 0;
+    float u = 0.3f + 0.35f * err;  // about a third of the pedal holds a cruise on the flat
+    if (u >= 0)
+        gas = std::clamp(u, 0.f, 1.f);
+    else if (err < -0.8f)
+        brake = std::clamp(0.12f * -err, 0.05f, 1.f);  // else the engine's drag slows it
+    // Downhill the cruise margin may run out: the limit itself is never passed.
+    float hardLimit = settings_.maxSpeedKmh / 3.6f;
+    if (speedMs > hardLimit - 0.4f) {
+        gas = 0;
+        brake = std::max(brake, std::clamp(0.5f * (speedMs - hardLimit + 0.6f), 0.05f, 1.f));
+    }
+    Apply(gas, brake, steer, 0, dt);
+    return Status::Driving;
+}
+
+void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, float dt) {
+    VehicleController* v = vehicle_.get();
+    if (!v) return;
+    v->externalInputs = true;
+    v->gasInput = gas;
+    v->brakeInput = brake;
+    v->handbrakeInput = handbrake;
+    v->boostInput = 0;
+    v->steerInput = MoveTowards(v->steerInput, steer, 3.f * dt);  // hands, not a switch
+    v->throttleInput = v->changingGear || v->NGear || !v->engineRunning ? 0 : gas;
+    v->clutchInput = v->changingGear ? 1 : 0;
+}
+
+void RouteDriver::HoldBrakes() {
+    VehicleController* v = vehicle_.get();
+    if (!v) return;
+    v->externalInputs = true;
+    v->gasInput = v->throttleInput = 0;
+    v->brakeInput = 1;
+    v->handbrakeInput = 1;
+}
+
+void RouteDriver::Release() {
+    if (VehicleController* v = vehicle_.get()) v->externalInputs = false;
+}
+
+// [SECTION] Look-ups
+VehicleController* FindPlayerVehicle(World& world) {
+    if (VehicleController* v = VehicleSceneManager::ActivePlayerVehicle(world)) return v;
+    for (GameObject* o : world.FindGameObjectsWithTag("Truck"))
+        if (auto* v = o->GetComponent<VehicleController>()) return v;
+    return nullptr;
+}
+
+MiniMapRoute* FindActiveGpsRoute(World& world) {
+    for (MiniMapRoute* r : world.FindObjectsOfType<MiniMapRoute>())
+        if (r->isActiveAndEnabled() && r->destination) return r;
+    return nullptr;
+}
+
+bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vector<Vector3>& path,
+               std::string* error) {
+    path.clear();
+    RoadNetwork* net = RoadNetwork::FindIn(world);
+    if (!net || !net->graph) {
+        if (error) *error = "no road network in the scene";
+        return false;
+    }
+    RoadRoute route;
+    net->graph->FindRoute(from, goal, route);
+    if (!route.found()) {
+        if (error) *error = std::string("no road route: ") + RouteResultText(route.result);
+        return false;
+    }
+    // Join the route where the vehicle stands on it (its first node may be behind).
+    const auto& pts = route.points;
+    size_t first = 0;
+    float best = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        float d = Flat(from, ClosestPointOnSegment(from, pts[i], pts[i + 1], nullptr));
+        if (d < best) best = d, first = i + 1;
+    }
+    if (pts.size() == 1) first = 0;
+    path.assign(pts.begin() + long(first), pts.end());
+    // Leave the last route point out when the goal lies behind it, so the end never doubles back.
+    if (path.size() >= 2) {
+        Vector3 a = path[path.size() - 2], b = path.back();
+        Vector3 ab = b - a, bg = goal - b;
+        if (glm::dot(Vector2(ab.x, ab.z), Vector2(bg.x, bg.z)) < 0) path.pop_back();
+    }
+    path.push_back(goal);
+    return true;
+}
+
+// [SECTION] Commands
+namespace {
+
+struct DriveJob {
+    std::unique_ptr<RouteDriver> driver;
+    double deadline = 0;
+};
+
+DriveJob& Job() {
+    static DriveJob job;
+    return job;
+}
+
+bool ParseSeconds(const std::vector<std::string>& words, size_t at, double* out,
+                  std::string* failure) {
+    *out = 900;
+    if (words.size() <= at) return true;
+    const std::string& w = words[at];
+    double v = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size() || !(v > 0)) {
+        *failure = "bad seconds '" + w + "' (a positive number)";
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// One frame of a drive towards `goal` (found on the first frame by `goalOf`).
+template <class GoalOf>
+bool DriveFrame(World& world, const std::vector<std::string>& words, size_t secondsAt, bool first,
+                std::string* failure, GoalOf goalOf) {
+    DriveJob& job = Job();
+    if (first) {
+        if (job.driver) job.driver->Release();
+        job.driver.reset();
+        double seconds = 0;
+        if (!ParseSeconds(words, secondsAt, &seconds, failure)) return true;
+        VehicleController* v = FindPlayerVehicle(world);
+        if (!v) {
+            *failure = "no player vehicle (VehicleSceneManager's or one tagged \"Truck\")";
+            return true;
+        }
+        Vector3 goal{0};
+        if (!goalOf(goal, failure)) return true;
+        std::vector<Vector3> path;
+        if (!PlanDrive(world, v->transform().position(), goal, path, failure)) return true;
+        job.driver = std::make_unique<RouteDriver>(*v, std::move(path));
+        job.deadline = world.time().time + seconds;
+    }
+    RouteDriver* d = job.driver.get();
+    if (!d || !d->vehicle()) {
+        job.driver.reset();
+        *failure = "the vehicle is gone";
+        return true;
+    }
+    if (d->Step(world.time().deltaTime) == RouteDriver::Status::Arrived) {
+        d->Release();
+        job.driver.reset();
+        return true;
+    }
+    if (world.time().time >= job.deadline) {
+        char left[32];
+        std::snprintf(left, sizeof left, "%.1f", d->DistanceToGoalM());
+        *failure = "not there in time: " + std::string(left) + " m to go";
+        d->HoldBrakes();  // comes to rest by itself; the next drive takes over
+        job.driver.reset();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RegisterDriveCommands() {
+    ScriptDriver::RegisterCommand(
+        "drive-to",
+        [](World& world, const std::vector<std::string>& words, bool first, std::string* failure) {
+            if (first && words.size() < 2) {
+                *failure = "usage: drive-to REF [S]";
+                return true;
+            }
+            return DriveFrame(world, words, 2, first, failure, [&](Vector3& goal, std::string* f) {
+                RefResult r = ResolveRef(world, words[1]);
+                if (!r.ok() || !r.object) {
+                    *f = r.ok() ? "'" + words[1] + "' names no object" : r.error;
+                    return false;
+                }
+                goal = r.object->transform().position();
+                return true;
+            });
+        });
+    ScriptDriver::RegisterCommand(
+        "drive-route",
+        [](World& world, const std::vector<std::string>& words, bool first, std::string* failure) {
+            return DriveFrame(world, words, 1, first, failure, [&](Vector3& goal, std::string* f) {
+                MiniMapRoute* route = FindActiveGpsRoute(world);
+                if (!route) {
+                    *f = "no active GPS route";
+                    return false;
+                }
+                goal = route->destination->position();
+                return true;
+            });
+        });
+    ScriptDriver::RegisterCommand("stop", [](World& world, const std::vector<std::string>&,
+                                             bool first, std::string* failure) {
+        DriveJob& job = Job();
+        if (first) {
+            if (job.driver) job.driver->Release();
+            job.driver.reset();
+            VehicleController* v = FindPlayerVehicle(world);
+            if (!v) {
+                *failure = "no player vehicle (VehicleSceneManager's or one tagged \"Truck\")";
+                return true;
+            }
+            job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});
+            job.deadline = world.time().time + 120;
+        }
+        RouteDriver* d = job.driver.get();
+        if (!d || !d->vehicle()) {
+            job.driver.reset();
+            *failure = "the vehicle is gone";
+            return true;
+        }
+        if (d->Step(world.time().deltaTime) == RouteDriver::Status::Arrived) {
+            d->Release();
+            job.driver.reset();
+            return true;
+        }
+        if (world.time().time >= job.deadline) {
+            *failure = "still moving after 120 s";
+            d->HoldBrakes();
+            job.driver.reset();
+            return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace boleia

@@ -1,0 +1,83 @@
+// Driving commands for the script driver: a careful robot driver for the local player's vehicle.
+//
+//   drive-to REF [S]   drives along the roads to REF's position and stops within 4 units of
+//                      it; fails after S seconds of game time (default 900)
+//   drive-route [S]    the same, to the destination of the active GPS route (MiniMapRoute)
+//   stop               brakes to a standstill
+//
+// The vehicle is VehicleSceneManager's active player vehicle, else the object tagged "Truck".
+// It is driven only through its own inputs (throttle, brake, steer; the controller's
+// externalInputs switch keeps keys and touch out meanwhile): on the kerb-side lane of the road
+// graph's route, at most 80 km/h, slower before curves, so that the sideways pull stays gentle.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace boleia {
+
+class VehicleController;
+class MiniMapRoute;
+
+struct DriveSettings {
+    float maxSpeedKmh = 80;
+    float arriveDistanceM = 4;     // success: standing this close to the goal
+    float stopDistanceM = 2;       // full brake from here on
+    float lateralAccelMs2 = 1.6f;  // in curves; a loaded truck keeps well under 3
+    float decelerationMs2 = 1.5f;  // planned braking before curves and the goal
+    float crawlSpeedMs = 1.5f;     // the last metres
+    float lookaheadMinM = 7;       // steering aims this far ahead at a standstill...
+    float lookaheadPerMs = 0.7f;   // ...plus this many metres per m/s
+};
+
+// Steers, accelerates and brakes one vehicle along a path of points (the goal is the last).
+class RouteDriver {
+public:
+    enum class Status { Driving = 0, Arrived = 1 };
+
+    // An empty path only brakes (the `stop` command). Takes the vehicle's controls.
+    RouteDriver(VehicleController& vehicle, std::vector<Vector3> path, DriveSettings settings = {});
+
+    // Writes this frame's inputs; Arrived once standing still within arriveDistanceM of the
+    // goal (or standing still at all, for an empty path).
+    Status Step(float dt);
+    // Brakes hard and keeps the controls (the vehicle comes to rest by itself).
+    void HoldBrakes();
+    // Gives the controls back to the player (keys or touch).
+    void Release();
+
+    float DistanceToGoalM() const;  // flat distance, metres; 0 for an empty path
+    float targetSpeedMs() const { return targetSpeed_; }
+    const std::vector<Vector3>& path() const { return path_; }
+    VehicleController* vehicle() const { return vehicle_.get(); }
+
+private:
+    void UpdateProgress(const Vector3& p);
+    Vector3 LookaheadPoint(const Vector3& p, float distance) const;
+    float SpeedLimitAhead(const Vector3& p) const;
+    void Apply(float gas, float brake, float steer, float handbrake, float dt);
+
+    Ref<VehicleController> vehicle_;
+    std::vector<Vector3> path_;
+    std::vector<float> pointSpeed_;  // m/s the curve at each point allows
+    DriveSettings settings_;
+    size_t segment_ = 0;  // path_[segment_] .. path_[segment_ + 1] is where the vehicle is
+    float wheelbaseM_ = 4;
+    float targetSpeed_ = 0;
+};
+
+// The local player's vehicle, or null.
+VehicleController* FindPlayerVehicle(World& world);
+// The first active GPS route with a destination, or null.
+MiniMapRoute* FindActiveGpsRoute(World& world);
+// Points to drive from `from` to `goal`: the road route's kerb lane from where `from` stands on
+// it, then the goal. False with *error without a road network or a route.
+bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vector<Vector3>& path,
+               std::string* error);
+
+// Registers drive-to, drive-route and stop with ScriptDriver (once per process is enough).
+void RegisterDriveCommands();
+
+}  // namespace boleia

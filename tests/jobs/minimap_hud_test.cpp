@@ -1,0 +1,52 @@
+// The minimap pieces of the driving screen: the tagged corner map, the GPS objects and the
+// full-screen map behind the "Mapa" button.
+#include "content/scenes/MinimapHud.h"
+
+#include <gtest/gtest.h>
+
+#include "jobs/SetMiniMap.h"
+#include "platform/minimap/minimap.h"
+#include "support/test_world.h"
+
+namespace boleia {
+namespace {
+
+TEST(MinimapHud, BuildsTheCornerMapTheGpsAndTheFullMap) {
+    test::TestWorld tw;
+    World& w = tw.world();
+    GameObject* canvas = CreateCanvas(w, "HudCanvas");
+    AddMinimap(w, &canvas->transform());
+    auto* vehicle = w.CreateObject("Truck");
+    auto* cam =
+        w.CreateObject("MiniMapCamera", &vehicle->transform())->AddComponent<MiniMapCamera>();
+    tw.Step();
+
+    MiniMapRenderer* renderer = MiniMapRenderer::Find(w);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->gameObject().name, "MiniMap");
+    auto* gps = w.FindObjectOfType<SetMiniMap>();
+    ASSERT_NE(gps, nullptr);
+    ASSERT_TRUE(gps->Rota);
+    EXPECT_FALSE(gps->Rota->gameObject().activeSelf());  // no route until a job starts one
+
+    // What the vehicle's spawn wiring does, then the map button.
+    renderer->SetCamera(cam);
+    gps->truck = &vehicle->transform();
+    tw.Step();
+    Transform* corner = canvas->transform().Find("MiniMap/Moldura/Imagem");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->gameObject().GetComponent<MiniMapPicture>()->source, cam->picture());
+    Transform* mapa = canvas->transform().Find("MiniMap/Mapa");
+    ASSERT_NE(mapa, nullptr);
+    ASSERT_TRUE(mapa->gameObject().GetComponent<Button>()->Press());
+    GameObject* full = w.Find("HudCanvas/MapaCompleto");
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->activeSelf());
+    EXPECT_GT(cam->zoom, 1);
+    ASSERT_TRUE(full->transform().Find("Fechar")->gameObject().GetComponent<Button>()->Press());
+    EXPECT_FALSE(full->activeSelf());
+    EXPECT_FLOAT_EQ(cam->zoom, 1);
+}
+
+}  // namespace
+}  // namespace boleia
