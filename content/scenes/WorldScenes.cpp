@@ -1,20 +1,35 @@
 // The two worlds, offline and online. For now each holds the ledger, the balance label, the
 // finance panel and a way back to the menu; the map joins them later.
+#include "content/map/MapBuilder.h"
+#include "content/scenes/DrivingHud.h"
+#include "content/scenes/MinimapHud.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
+#include "content/scenes/SpawnPanel.h"
 #include "flow/SceneButtons.h"
+#include "platform/minimap/minimap_camera.h"
+#include "replication/VehicleSceneLinks.h"
 
 namespace boleia {
 
 namespace {
 
-void BuildWorldHud(World& world, const char* title) {
+void BuildWorldHud(World& world, const char* title, bool offline) {
     AddMoneyLedger(world);
+    content::AddMapWorld(world);
+    world.CreateObject("LigacoesVeiculo")->AddComponent<VehicleSceneLinks>();
     GameObject* canvasObject = CreateCanvas(world, "HudCanvas");
     Transform* canvas = &canvasObject->transform();
-    GameObject* ground = CreatePanel(canvas, "Fundo", {0.16f, 0.24f, 0.14f, 1}, 0);
-    ground->GetComponent<Image>()->raycastTarget = false;
+    AddDrivingHud(world, canvas);
+    // The driving cameras show the world, not the minimap's route ribbon.
+    for (Camera* camera : world.FindObjectsOfType<Camera>(true))
+        if (camera->CompareTag("MainCamera")) {
+            camera->cullingMask &= ~kMiniMapLayerBit;
+            camera->farClipPlane = std::max(camera->farClipPlane, 1500.f);
+        }
+    AddMinimap(world, canvas);
+    if (offline) AddSpawnPanel(world, canvas);
     Text* heading =
         CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
@@ -59,10 +74,10 @@ void BuildWorldHud(World& world, const char* title) {
 }  // namespace
 
 void BuildOfflineScene(World& world) {
-    BuildWorldHud(world, "Modo offline");
+    BuildWorldHud(world, "Modo offline", true);
 }
 void BuildOnlineScene(World& world) {
-    BuildWorldHud(world, "Sala online");
+    BuildWorldHud(world, "Sala online", false);
 }
 
 }  // namespace boleia

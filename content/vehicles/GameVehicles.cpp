@@ -4,6 +4,7 @@
 #include "content/vehicles/VehicleLamps.h"
 #include "core/GameNames.h"
 #include "platform/core/log.h"
+#include "platform/minimap/minimap_camera.h"
 #include "replication/OnSpawnTruck.h"
 
 namespace boleia::content {
@@ -33,6 +34,9 @@ Prefab MakeGameVehicleTemplate(const std::string& fileName) {
         root.AddComponent<VehicleLamps>()->carController = controller;
         auto* spawn = root.AddComponent<OnSpawnTruck>();
         spawn->carController = controller;
+        // The overhead camera of the minimap rides with the vehicle.
+        GameObject* minimap = root.world().CreateObject("MiniMapCamera", &root.transform());
+        spawn->minimapCamera = minimap->AddComponent<MiniMapCamera>();
     });
 }
 
