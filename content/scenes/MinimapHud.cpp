@@ -11,7 +11,7 @@ void AddMinimap(World& world, Transform* canvas) {
     // [SECTION] Corner map, below the balance label at the top-right.
     GameObject* corner = world.CreateObject("MiniMap", canvas);
     corner->tag = kMiniMapRenderTag;
-    Rect(*corner)->SetAnchored({1, 0}, {-24, 90}, {240, 240}, {1, 0});
+    Rect(*corner)->SetAnchored({0, 0}, {24, 90}, {240, 240}, {0, 0});
     GameObject* frame =
         CreatePanel(&corner->transform(), "Moldura", {0.02f, 0.03f, 0.05f, 0.9f}, 18);
     Rect(*frame)->SetStretch();

@@ -34,7 +34,8 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
         CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
     Rect(*heading)->SetAnchored({0, 0}, {40, 20}, {800, 60}, {0, 0});
-    AddBalanceLabel(canvas);
+    // Centred at the top: the driving HUD keeps the corners.
+    Rect(*AddBalanceLabel(canvas))->SetAnchored({0.5f, 0}, {0, 20}, {300, 56}, {0.5f, 0});
 
     GameObject* systems = world.CreateObject("Sistemas");
     auto* back = systems->AddComponent<VoltarMenu>();
