@@ -234,6 +234,19 @@ void VehicleController::ReadInputs(float dt) {
         steer = std::clamp(m.steerInput, -1.f, 1.f);
         handbrake = std::clamp(m.handbrakeInput, 0.f, 1.f);
         boost = std::clamp(m.boostInput, 0.f, 1.f);
+        // On a desktop the keys and a pad still work beside the on-screen controls: the
+        // switches (engine, lights, indicators, gears) have no on-screen twin, and each pedal
+        // takes whichever source asks for more. The on-screen horn is not cleared by the keys.
+        bool screenHorn = horn;
+        float kGas = 0, kBrake = 0, kSteer = 0, kHandbrake = 0, kBoost = 0;
+        ReadKeyboard(kGas, kBrake, kSteer, kHandbrake, kBoost);
+        ReadGamepad(kGas, kBrake, kSteer, kHandbrake, kBoost);
+        horn = horn || screenHorn;
+        gas = std::max(gas, kGas);
+        brake = std::max(brake, kBrake);
+        if (std::abs(kSteer) > std::abs(steer)) steer = kSteer;
+        handbrake = std::max(handbrake, kHandbrake);
+        boost = std::max(boost, kBoost);
     } else {
         ReadKeyboard(gas, brake, steer, handbrake, boost);
         ReadGamepad(gas, brake, steer, handbrake, boost);
