@@ -106,8 +106,8 @@ void main() {
     if (ndl > 0.0) {
         float shadow = SunShadow(n);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), specPower) * specScale;
-        color += (albedo * ndl + spec * base.rgb * uMetallic + vec3(spec) * (1.0 - uMetallic)) * uSunColor * shadow;
+        float specular = pow(max(dot(n, h), 0.0), specPower) * specScale;
+        color += (albedo * ndl + specular * base.rgb * uMetallic + vec3(specular) * (1.0 - uMetallic)) * uSunColor * shadow;
     }
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight = uLightPos[i].xyz - vWorldPos;
@@ -127,8 +127,8 @@ void main() {
         float nl = max(dot(n, ld), 0.0);
         if (nl <= 0.0 || attenuation <= 0.0) continue;
         vec3 h = normalize(ld + v);
-        float spec = pow(max(dot(n, h), 0.0), specPower) * specScale;
-        color += (albedo * nl + vec3(spec)) * uLightColor[i].rgb * attenuation;
+        float specular = pow(max(dot(n, h), 0.0), specPower) * specScale;
+        color += (albedo * nl + vec3(specular)) * uLightColor[i].rgb * attenuation;
     }
     color += uEmission * texture(uEmissionMap, vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipV.y))).rgb;
     fragColor = vec4(color, base.a);
