@@ -15,42 +15,12 @@
 
 #include "net_fixture.h"
 #include "platform/services/services.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
 namespace boleia::net::test {
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& env) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings(env);
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-int WaitExit(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
 
 template <class T>
 T Await(NetPeer& p, Task<T> task) {
@@ -64,9 +34,9 @@ T Await(NetPeer& p, Task<T> task) {
 // The mode is "direct", "udp" or "dtls". In relay modes the host signs in, makes the
 // allocation and leaves its join code in BOLEIA_NET3_DIR/code for the clients.
 void Relay(NetPeer& p, services::ServicesClient& services, bool host) {
-    const std::string mode = Env("BOLEIA_NET3_MODE");
-    const std::filesystem::path dir = Env("BOLEIA_NET3_DIR");
-    Await(p, services.Initialize(Env("BOLEIA_NET3_URL")));
+    const std::string mode = ::boleia::test::EnvOr("BOLEIA_NET3_MODE");
+    const std::filesystem::path dir = ::boleia::test::EnvOr("BOLEIA_NET3_DIR");
+    Await(p, services.Initialize(::boleia::test::EnvOr("BOLEIA_NET3_URL")));
     Await(p, services.SignInAnonymously());
     if (host) {
         auto allocation = Await(p, services.CreateAllocation(4));
@@ -89,10 +59,10 @@ void Relay(NetPeer& p, services::ServicesClient& services, bool host) {
 }
 
 TEST(NetThreeProcessChild, DISABLED_Host) {
-    NetPeer host(uint16_t(std::atoi(Env("BOLEIA_NET3_PORT").c_str())));
+    NetPeer host(uint16_t(std::atoi(::boleia::test::EnvOr("BOLEIA_NET3_PORT").c_str())));
     host.world().MakeCurrent();
     services::ServicesClient services(&host.t->store());
-    if (Env("BOLEIA_NET3_MODE") != "direct") Relay(host, services, true);
+    if (::boleia::test::EnvOr("BOLEIA_NET3_MODE") != "direct") Relay(host, services, true);
     ASSERT_TRUE(host.manager->StartHost());
     ASSERT_TRUE(StepAll(
         {&host}, [&] { return host.manager->ConnectedClientsIds().size() == 3; }, 20))
@@ -123,10 +93,10 @@ TEST(NetThreeProcessChild, DISABLED_Host) {
 }
 
 TEST(NetThreeProcessChild, DISABLED_Client) {
-    NetPeer client(uint16_t(std::atoi(Env("BOLEIA_NET3_PORT").c_str())));
+    NetPeer client(uint16_t(std::atoi(::boleia::test::EnvOr("BOLEIA_NET3_PORT").c_str())));
     client.world().MakeCurrent();
     services::ServicesClient services(&client.t->store());
-    if (Env("BOLEIA_NET3_MODE") != "direct") Relay(client, services, false);
+    if (::boleia::test::EnvOr("BOLEIA_NET3_MODE") != "direct") Relay(client, services, false);
     // The host process may not be listening yet: try again until it answers.
     bool connected = false;
     for (int attempt = 0; attempt < 20 && !connected; ++attempt) {
@@ -196,11 +166,11 @@ TEST_P(NetThreeProcesses, HostAndTwoClientsShareObjectsCallsAndValues) {
         GTEST_SKIP() << "built without the services daemon";
 #else
         const uint16_t http = FreeTcpPort(), relay = FreeUdpPort(), secure = FreeUdpPort();
-        daemon =
-            Spawn({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http), "--relay-port",
-                   std::to_string(relay), "--relay-secure-port", std::to_string(secure),
-                   "--secret-file", (dir.path() / "secret").string(), "--log-level", "warning"},
-                  {});
+        daemon = ::boleia::test::SpawnProcess(
+            {BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http), "--relay-port",
+             std::to_string(relay), "--relay-secure-port", std::to_string(secure), "--secret-file",
+             (dir.path() / "secret").string(), "--log-level", "warning"},
+            {});
         ASSERT_GT(daemon, 0);
         env.push_back("BOLEIA_NET3_URL=http://127.0.0.1:" + std::to_string(http));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it opens its ports
@@ -208,18 +178,20 @@ TEST_P(NetThreeProcesses, HostAndTwoClientsShareObjectsCallsAndValues) {
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     auto child = [&](const char* role) {
-        return Spawn({self, std::string("--gtest_filter=NetThreeProcessChild.DISABLED_") + role,
-                      "--gtest_also_run_disabled_tests"},
-                     env);
+        return ::boleia::test::SpawnProcess(
+            {self, std::string("--gtest_filter=NetThreeProcessChild.DISABLED_") + role,
+             "--gtest_also_run_disabled_tests"},
+            env);
     };
     pid_t host = child("Host");
     pid_t a = child("Client");
     pid_t b = child("Client");
     ASSERT_TRUE(host > 0 && a > 0 && b > 0);
-    const int hostExit = WaitExit(host, 60), aExit = WaitExit(a, 60), bExit = WaitExit(b, 60);
+    const int hostExit = ::boleia::test::WaitExit(host, 60),
+              aExit = ::boleia::test::WaitExit(a, 60), bExit = ::boleia::test::WaitExit(b, 60);
     if (daemon > 0) {
         kill(daemon, SIGTERM);
-        WaitExit(daemon, 10);
+        ::boleia::test::WaitExit(daemon, 10);
     }
     EXPECT_EQ(hostExit, 0);
     EXPECT_EQ(aExit, 0);

@@ -16,6 +16,7 @@
 
 #include "platform/services/services.h"
 #include "services/relay_client.h"
+#include "support/child_process.h"
 #include "support/test_world.h"
 
 extern char** environ;
@@ -38,39 +39,10 @@ int FreePort(int type) {
     return ntohs(a.sin_port);
 }
 
-pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings(env);
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-int WaitExit(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
 // [SECTION] The child: one game process playing host or guest.
-Task<void> PlayRole(ServicesClient& client, std::string role, std::string room, bool secure, bool* ok) {
-    co_await client.Initialize(Env("BOLEIA_TWO_URL"));
+Task<void> PlayRole(ServicesClient& client, std::string role, std::string room, bool secure,
+                    bool* ok) {
+    co_await client.Initialize(test::EnvOr("BOLEIA_TWO_URL"));
     co_await client.SignInAnonymously();
     std::string type = secure ? "dtls" : "udp";
     if (role == "host") {
@@ -82,7 +54,8 @@ Task<void> PlayRole(ServicesClient& client, std::string role, std::string room, 
         options.data["joinCode"] = DataValue{code, Visibility::Member};
         Room created = co_await client.CreateRoom(options);
         const RelayEndpoint* ep = alloc.FindEndpoint(type);
-        RelayClientConfig config{ep->host, ep->port, secure, alloc.allocationId, alloc.key, alloc.connectionData};
+        RelayClientConfig config{ep->host,           ep->port,  secure,
+                                 alloc.allocationId, alloc.key, alloc.connectionData};
         RelayClient relay(config);
         std::string error;
         if (!relay.Bind(3000, &error)) throw std::runtime_error("host bind: " + error);
@@ -122,7 +95,8 @@ Task<void> PlayRole(ServicesClient& client, std::string role, std::string room, 
     std::string code = joined.data.at("joinCode").value;
     JoinAllocation alloc = co_await client.JoinAllocationByCode(code);
     const RelayEndpoint* ep = alloc.FindEndpoint(type);
-    RelayClientConfig config{ep->host, ep->port, secure, alloc.allocationId, alloc.key, alloc.connectionData};
+    RelayClientConfig config{ep->host,           ep->port,  secure,
+                             alloc.allocationId, alloc.key, alloc.connectionData};
     RelayClient relay(config);
     std::string error;
     if (!relay.Bind(3000, &error)) throw std::runtime_error("guest bind: " + error);
@@ -145,18 +119,19 @@ TEST(TwoProcessChild, DISABLED_Run) {
     ServicesClient client(&t.store());
     bool ok = false;
     std::string failure;
-    Task<void> play = PlayRole(client, Env("BOLEIA_TWO_ROLE"), Env("BOLEIA_TWO_ROOM"),
-                               Env("BOLEIA_TWO_SECURE") == "1", &ok);
+    Task<void> play =
+        PlayRole(client, test::EnvOr("BOLEIA_TWO_ROLE"), test::EnvOr("BOLEIA_TWO_ROOM"),
+                 test::EnvOr("BOLEIA_TWO_SECURE") == "1", &ok);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (!play.IsDone() && std::chrono::steady_clock::now() < deadline) {
         t.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(play.IsDone()) << Env("BOLEIA_TWO_ROLE") << " timed out";
+    ASSERT_TRUE(play.IsDone()) << test::EnvOr("BOLEIA_TWO_ROLE") << " timed out";
     try {
         play.Result();
     } catch (const std::exception& e) {
-        FAIL() << Env("BOLEIA_TWO_ROLE") << ": " << e.what();
+        FAIL() << test::EnvOr("BOLEIA_TWO_ROLE") << ": " << e.what();
     }
     EXPECT_TRUE(ok);
 }
@@ -167,24 +142,27 @@ class TwoProcesses : public ::testing::TestWithParam<bool> {};
 TEST_P(TwoProcesses, HostAndGuestMeetInARoomAndTalkThroughTheRelay) {
     test::TempDir dir;
     int http = FreePort(SOCK_STREAM), relay = FreePort(SOCK_DGRAM), secure = FreePort(SOCK_DGRAM);
-    pid_t daemon = Spawn({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http), "--relay-port",
-                          std::to_string(relay), "--relay-secure-port", std::to_string(secure),
-                          "--secret-file", (dir.path() / "secret").string(), "--log-level", "warning"});
+    pid_t daemon = test::SpawnProcess({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http),
+                                       "--relay-port", std::to_string(relay), "--relay-secure-port",
+                                       std::to_string(secure), "--secret-file",
+                                       (dir.path() / "secret").string(), "--log-level", "warning"});
     ASSERT_GT(daemon, 0);
     std::string url = "http://127.0.0.1:" + std::to_string(http);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string room = "Sala " + std::to_string(getpid()) + (GetParam() ? " segura" : "");
     auto child = [&](const char* role) {
-        return Spawn({self, "--gtest_filter=TwoProcessChild.DISABLED_Run", "--gtest_also_run_disabled_tests"},
-                     {std::string("BOLEIA_TWO_ROLE=") + role, "BOLEIA_TWO_URL=" + url,
-                      "BOLEIA_TWO_ROOM=" + room, std::string("BOLEIA_TWO_SECURE=") + (GetParam() ? "1" : "0")});
+        return test::SpawnProcess({self, "--gtest_filter=TwoProcessChild.DISABLED_Run",
+                                   "--gtest_also_run_disabled_tests"},
+                                  {std::string("BOLEIA_TWO_ROLE=") + role, "BOLEIA_TWO_URL=" + url,
+                                   "BOLEIA_TWO_ROOM=" + room,
+                                   std::string("BOLEIA_TWO_SECURE=") + (GetParam() ? "1" : "0")});
     };
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the daemon opens its ports
     pid_t host = child("host");
     pid_t guest = child("guest");
-    int hostExit = WaitExit(host, 60), guestExit = WaitExit(guest, 60);
+    int hostExit = test::WaitExit(host, 60), guestExit = test::WaitExit(guest, 60);
     kill(daemon, SIGTERM);
-    int daemonExit = WaitExit(daemon, 10);
+    int daemonExit = test::WaitExit(daemon, 10);
     EXPECT_EQ(hostExit, 0);
     EXPECT_EQ(guestExit, 0);
     EXPECT_EQ(daemonExit, 0) << "the daemon stops cleanly on SIGTERM";

@@ -1,0 +1,20 @@
+// Child processes for multi-process tests: a test re-runs its own binary (or the services
+// daemon) with arguments and extra environment, and waits for it with a deadline.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace boleia::test {
+
+// Starts args[0] with the rest as arguments; `env` entries ("NAME=value") come before the
+// parent's environment. -1 when it could not start.
+pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::string>& env = {});
+// The exit code, 128 for a signal, or -1 after `seconds` (the child is then killed).
+int WaitExit(pid_t pid, int seconds);
+// The environment variable, or "".
+std::string EnvOr(const char* name);
+
+}  // namespace boleia::test
