@@ -1,5 +1,5 @@
-// Child processes for multi-process tests: a test re-runs its own binary (or the services
-// daemon) with arguments and extra environment, and waits for it with a deadline.
+// Child processes and ports for multi-process tests: a test re-runs its own binary (or the
+// services daemon) with arguments and extra environment, and waits for it with a deadline.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,8 @@ namespace boleia::test {
 pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::string>& env = {});
 // The exit code, 128 for a signal, or -1 after `seconds` (the child is then killed).
 int WaitExit(pid_t pid, int seconds);
+// A loopback port that was free a moment ago (bound, read, released): SOCK_STREAM or SOCK_DGRAM.
+int FreeLoopbackPort(int socketType);
 // The environment variable, or "".
 std::string EnvOr(const char* name);
 

@@ -2,6 +2,8 @@
 // manager and transport, stepped in turn on this thread over real loopback sockets.
 #pragma once
 
+#include "support/child_process.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -157,15 +159,7 @@ inline void StepFor(std::vector<NetPeer*> peers, double seconds) {
 
 // A free UDP (or TCP) port on loopback (bound then released).
 inline uint16_t FreeUdpPort(int type = SOCK_DGRAM) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    return uint16_t(::boleia::test::FreeLoopbackPort(type));
 }
 inline uint16_t FreeTcpPort() {
     return FreeUdpPort(SOCK_STREAM);

@@ -11,6 +11,7 @@
 
 #include "platform/services/services.h"
 #include "services/embedded_server.h"
+#include "support/child_process.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -237,19 +238,6 @@ TEST_F(ServicesClientTest, JoinCodeLeadsTheGuestToTheHostsAllocation) {
     EXPECT_EQ(joined.key.size(), 64u);
 }
 
-// A port that nothing listens on: bound once to get a free one, then released.
-int UnusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // Signs in and reports the failure's code and the thread the awaiting code resumed on.
 Task<std::string> SignInCatching(ServicesClient& c, std::thread::id* resumedOn) {
     try {
@@ -263,7 +251,7 @@ Task<std::string> SignInCatching(ServicesClient& c, std::thread::id* resumedOn) 
 
 TEST_F(ServicesClientTest, UnreachableServicesFailOnTheMainThread) {
     ServicesClient c(&t.store());
-    Await(c.Initialize("127.0.0.1:" + std::to_string(UnusedPort())));
+    Await(c.Initialize("127.0.0.1:" + std::to_string(test::FreeLoopbackPort(SOCK_STREAM))));
     std::thread::id resumedOn;
     std::string code = Await(SignInCatching(c, &resumedOn));
     EXPECT_EQ(code, "network");

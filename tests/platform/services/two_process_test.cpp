@@ -27,18 +27,6 @@ namespace {
 using namespace services;
 using namespace services::client;
 
-int FreePort(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // [SECTION] The child: one game process playing host or guest.
 Task<void> PlayRole(ServicesClient& client, std::string role, std::string room, bool secure,
                     bool* ok) {
@@ -141,7 +129,8 @@ class TwoProcesses : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TwoProcesses, HostAndGuestMeetInARoomAndTalkThroughTheRelay) {
     test::TempDir dir;
-    int http = FreePort(SOCK_STREAM), relay = FreePort(SOCK_DGRAM), secure = FreePort(SOCK_DGRAM);
+    int http = test::FreeLoopbackPort(SOCK_STREAM), relay = test::FreeLoopbackPort(SOCK_DGRAM),
+        secure = test::FreeLoopbackPort(SOCK_DGRAM);
     pid_t daemon = test::SpawnProcess({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http),
                                        "--relay-port", std::to_string(relay), "--relay-secure-port",
                                        std::to_string(secure), "--secret-file",
