@@ -42,6 +42,12 @@ bool NumbersMatch(double expected, double found) {
            std::abs(expected - found) < 1e-12;
 }
 
+std::string FormatNumber(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
 std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -137,6 +143,23 @@ bool ScriptDriver::Step(World& world) {
     current_ = next_++;
     if (Run(world, lines_[current_], true) == Outcome::Wait) active_ = true;
     return !finished();
+}
+
+// "$NAME" is the value remembered as NAME; "$NAME*K" that number times K.
+bool ScriptDriver::ExpandRemembered(const std::string& text, std::string* out) const {
+    size_t star = text.find('*');
+    auto it = remembered_.find(text.substr(1, star == std::string::npos ? star : star - 1));
+    if (it == remembered_.end()) return false;
+    const FieldValue& v = it->second;
+    if (star == std::string::npos) {
+        *out = v.kind == FieldValue::Kind::Number ? FormatNumber(v.number) : v.ToString();
+        return true;
+    }
+    double factor = 0;
+    if (v.kind != FieldValue::Kind::Number || !ParseNumber(text.substr(star + 1), &factor))
+        return false;
+    *out = FormatNumber(v.number * factor);
+    return true;
 }
 
 ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool first) {
@@ -330,14 +353,32 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
             return Outcome::Done;
         }
         const FieldValue& v = *r.field;
+        std::string want = w[2];
+        if (!want.empty() && want[0] == '$' && !ExpandRemembered(want, &want)) {
+            Fail(line, "nothing remembered as " + w[2].substr(1, w[2].find('*') - 1));
+            return Outcome::Done;
+        }
         double expected = 0;
-        bool ok = v.kind == FieldValue::Kind::Number && ParseNumber(w[2], &expected)
+        bool ok = v.kind == FieldValue::Kind::Number && ParseNumber(want, &expected)
                       ? NumbersMatch(expected, v.number)
-                      : v.ToString() == w[2];
+                      : v.ToString() == want;
         if (ok)
             Pass();
         else
-            Fail(line, "found " + v.ToString());
+            Fail(line, "found " + v.ToString() + (want != w[2] ? ", expected " + want : ""));
+    } else if (cmd == "remember") {
+        if (!need(2, "remember NAME REF")) return Outcome::Done;
+        RefResult r = ResolveRef(world, w[2]);
+        if (!r.ok()) {
+            Fail(line, r.error);
+            return Outcome::Done;
+        }
+        if (!r.field) {
+            Fail(line, w[2] + " is not a field");
+            return Outcome::Done;
+        }
+        remembered_[w[1]] = *r.field;
+        Pass();
     } else if (cmd == "expect-pref" || cmd == "expect-no-pref") {
         bool want = cmd == "expect-pref";
         if (!need(want ? 2 : 1, want ? "expect-pref KEY VALUE" : "expect-no-pref KEY"))

@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 
 namespace boleia {
@@ -58,6 +60,7 @@ private:
     void Fail(const Line& line, const std::string& message);
     void Out(const std::string& text) const;
     void Dump(World& world) const;
+    bool ExpandRemembered(const std::string& text, std::string* out) const;
 
     std::vector<Line> lines_;
     std::vector<std::pair<int, std::string>> parseErrors_;
@@ -69,6 +72,7 @@ private:
     std::u32string typing_;
     std::string releaseKey_;
     int passed_ = 0, failed_ = 0;
+    std::map<std::string, FieldValue> remembered_;  // `remember NAME REF`
 };
 
 }  // namespace boleia

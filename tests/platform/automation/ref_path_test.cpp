@@ -85,6 +85,26 @@ TEST(SplitWords, QuotesGroupBlanksAndEscapes) {
 }  // namespace boleia
 
 namespace boleia {
+TEST_F(RefTest, RememberedValuesAndTheirMultiplesAreExpected) {
+    ScriptDriver driver;
+    std::vector<std::string> out;
+    driver.print = [&](const std::string& s) { out.push_back(s); };
+    driver.LoadText(
+        "remember p Frete.preco\n"
+        "remember n Frete.pontos[1].nome\n"
+        "expect-field Frete.preco $p\n"
+        "expect-field Frete.preco $p*2\n"
+        "expect-field Frete.pontos[1].nome $n\n"
+        "expect-field Frete.preco $q\n"
+        "remember z Frete.nada\n");
+    for (int frames = 0; frames < 20 && driver.Step(t.world()); ++frames) t.Step();
+    EXPECT_EQ(driver.passed(), 4);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], "line 4: expect-field Frete.preco $p*2: found 12.5, expected 25");
+    EXPECT_EQ(out[1], "line 6: expect-field Frete.preco $q: nothing remembered as q");
+    EXPECT_EQ(out[2].rfind("line 7: remember z Frete.nada: ", 0), 0u) << out[2];
+}
+
 namespace {
 
 TEST(ScriptCommands, RegisteredCommandsRunOverFramesAndReportFailures) {
