@@ -19,9 +19,9 @@ inline constexpr const char* kDefaultCreatorCode = "MoonPQX7R19";
 namespace SettingKeys {
 inline constexpr const char* kServicesAddress = "servicesAddress";  // "host:port"; "" = embedded
 inline constexpr const char* kCulture = "culture";                  // "pt-BR"; "" = from locale
-inline constexpr const char* kAdsProvider = "adsProvider";
-inline constexpr const char* kAdsRewardedUnitId = "adsRewardedUnitId";
-inline constexpr const char* kAdsInterstitialUnitId = "adsInterstitialUnitId";
+inline constexpr const char* kAdsProvider = "ads";  // "simulated" = the simulated ads
+inline constexpr const char* kAdsRewardedUnitId = "adsRewardedUnit";
+inline constexpr const char* kAdsInterstitialUnitId = "adsInterstitialUnit";
 inline constexpr const char* kCreatorCode = "creatorCode";
 }  // namespace SettingKeys
 

@@ -115,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsTest, ValuesNeverReachTheLog) {
     WriteText(temp.path() / "settings.json", std::string("{\"creatorCode\":\"") + kSecret + "\"}");
     const Settings s =
-        Settings::Load(temp.path(), {std::string("adsRewardedUnitId=") + kSecret}, nullptr);
+        Settings::Load(temp.path(), {std::string("adsRewardedUnit=") + kSecret}, nullptr);
     EXPECT_EQ(s.Get(SettingKeys::kCreatorCode, kDefaultCreatorCode), kSecret);
     EXPECT_EQ(s.Get(SettingKeys::kAdsRewardedUnitId, ""), kSecret);
-    EXPECT_TRUE(LogMentions("adsRewardedUnitId")) << "keys may be logged";
+    EXPECT_TRUE(LogMentions("adsRewardedUnit")) << "keys may be logged";
     EXPECT_FALSE(LogMentions(kSecret));
 }
 
