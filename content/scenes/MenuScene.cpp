@@ -4,6 +4,7 @@
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
+#include "content/scenes/ShopPage.h"
 #include "core/GameNames.h"
 #include "economy/AgradecimentoPopup.h"
 #include "flow/CameraMenu.h"
@@ -161,10 +162,11 @@ void BuildMenuScene(World& world) {
     BindClick(link, tabs, [site](MenuManager& m) { m.OpenLink(site); });
     BindClick(quit, tabs, [](MenuManager& m) { m.Sair(); });
 
-    // Page 1 — Garagem (the shop comes with the catalog).
+    // Page 1 — Garagem: the shop over its 3D showroom.
     GameObject* garagem = CreatePanel(&pages->transform(), "Garagem", palette::kPanel, 18);
-    Label(&garagem->transform(), "TituloGaragem", "Garagem", {32, 20}, {600, 48}, 34,
-          Color::White());
+    Rect(*garagem)->SetStretch();
+    Label(&garagem->transform(), "TituloGaragem", "Garagem", {8, 4}, {400, 48}, 34, Color::White());
+    BuildShopPage(world, garagem, canvas, cam);
 
     // Page 2 — Finanças.
     GameObject* financas = world.CreateObject("Financas", &pages->transform());
@@ -229,6 +231,12 @@ void BuildMenuScene(World& world) {
     thanks->painelAgradecimento = popupShade;
     BindClick(close, thanks, [](AgradecimentoPopup& p) { p.Fechar(); });
     popupShade->SetActive(false);
+
+    // The shop's dialogues go over everything; after the popup, so that the driver's
+    // "**/Fechar" keeps naming the popup's button.
+    for (const char* panel :
+         {"PainelConfirmarCompra", "PainelMoneyInsuficiente", "PainelConfirmarAluguel"})
+        if (Transform* t = canvas->Find(panel)) t->SetAsLastSibling();
 
     // [SECTION] The 3D truck on its turntable behind the menu; the settings switch its volume.
     AddMenuShowcase(world);
