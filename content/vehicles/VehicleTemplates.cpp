@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "truck/Engate.h"
 
 namespace boleia::content {
 
@@ -165,8 +166,42 @@ void BuildChassis(GameObject& root, const VehicleDefinition& d, float massKg,
 }
 }  // namespace
 
-Prefab MakeVehiclePrefab(const VehicleDefinition& def, VisualBuilder visual) {
-    return Prefab{def.name, [def, visual](GameObject& root) {
+namespace {
+// A tractor's chassis box reaches the cab floor, above its fifth wheel: backing under a
+// trailer, its rear would hit the trailer's nose before the hitch met the kingpin. Behind the
+// boxes stacked on it (the cab), a box that covers the hitch is cut down to a deck just under
+// the hitch, as the frame rails under a real fifth wheel are.
+std::vector<BoxPart> WithCouplingDeck(const std::vector<BoxPart>& boxes, const Vector3& hitch) {
+    constexpr float kDeckBelowHitch = 0.15f;  // m, room for the trailer's plate
+    float deck = hitch.y - kDeckBelowHitch;
+    std::vector<BoxPart> out;
+    for (const BoxPart& b : boxes) {
+        Vector3 lo = b.center - b.size * 0.5f, hi = b.center + b.size * 0.5f;
+        bool covers = lo.z < hitch.z && hitch.z < hi.z && lo.y + 0.1f < deck && hi.y > deck;
+        if (!covers) {
+            out.push_back(b);
+            continue;
+        }
+        float cut = hi.z;  // the deck runs forward to the first box sitting on this one
+        for (const BoxPart& o : boxes) {
+            Vector3 olo = o.center - o.size * 0.5f;
+            if (&o != &b && olo.z > hitch.z && olo.y >= hi.y - 0.01f) cut = std::min(cut, olo.z);
+        }
+        Vector3 dlo(lo.x, lo.y, lo.z), dhi(hi.x, deck, cut);
+        out.push_back({(dlo + dhi) * 0.5f, dhi - dlo});
+        if (cut < hi.z) {
+            Vector3 flo(lo.x, lo.y, cut);
+            out.push_back({(flo + hi) * 0.5f, hi - flo});
+        }
+    }
+    return out;
+}
+}  // namespace
+
+Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) {
+    VehicleDefinition def = source;
+    if (def.hitch) def.boxes = WithCouplingDeck(def.boxes, *def.hitch);
+    return Prefab{def.name, [def, source, visual](GameObject& root) {
                       World& w = root.world();
                       std::vector<Ref<WheelCollider>> wcs;
                       std::vector<const AxleDefinition*> axles;
@@ -203,9 +238,10 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& def, VisualBuilder visual) {
                           auto* t = h->AddComponent<BoxCollider>();
                           t->isTrigger = true;
                           t->size = Vector3(0.6f, 0.4f, 0.6f);
+                          h->AddComponent<Engate>()->isTrailer = false;
                       }
                       Child(w, root, "EnterPoint", def.enterPoint);
-                      if (visual) visual(root, def);
+                      if (visual) visual(root, source);  // looks as the data describes it
                   }};
 }
 
@@ -224,9 +260,6 @@ Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuil
             std::vector<Ref<Transform>> models;
             BuildChassis(root, def, mass, com, wcs, axles, models);
             GameObject* kingpin = Child(w, root, "Kingpin", def.kingpin.value_or(Vector3(0)));
-            auto* pin = kingpin->AddComponent<BoxCollider>();
-            pin->isTrigger = true;
-            pin->size = Vector3(0.4f, 0.4f, 0.4f);
             auto* j = root.AddComponent<ConfigurableJoint>();
             j->autoConfigureConnectedAnchor = false;
             j->anchor = def.kingpin.value_or(Vector3(0));
@@ -243,6 +276,14 @@ Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuil
             t->brakeTorque = def.trailerBrakeTorqueNm;
             t->parkingBrakeTorque = def.trailerBrakeTorqueNm * 1.5f;
             t->minCameraDistance = def.cameraDistance;
+            // The coupling point: a small trigger that snaps onto a truck's hitch on contact.
+            auto* pin = kingpin->AddComponent<BoxCollider>();
+            pin->isTrigger = true;
+            pin->size = Vector3(0.4f, 0.4f, 0.4f);
+            auto* engate = kingpin->AddComponent<Engate>();
+            engate->isTrailer = true;
+            engate->cjTrailer = j;
+            engate->truckTrailer = t;
             for (size_t i = 0; i < wcs.size(); ++i) t->wheels.push_back({wcs[i], models[i]});
             if (def.legs) {
                 GameObject* legs = Child(w, root, "Legs", Vector3(0));
@@ -258,24 +299,19 @@ Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuil
 bool CoupleTrailer(VehicleController& truck, VehicleTrailer& trailer) {
     Transform* hitch = truck.transform().Find("Hitch");
     Transform* kingpin = trailer.transform().Find("Kingpin");
-    ConfigurableJoint* joint = trailer.joint.get();
-    if (!hitch || !kingpin || !joint) {
+    Engate* engate = kingpin ? kingpin->GetComponent<Engate>() : nullptr;
+    if (!hitch || !engate || !engate->isTrailer || engate->truckTrailer.get() != &trailer) {
         Log::Error(
-            "CoupleTrailer: the truck needs a \"Hitch\", the trailer a \"Kingpin\" and a joint");
+            "CoupleTrailer: the truck needs a \"Hitch\" and the trailer a \"Kingpin\" with its "
+            "trailer-side Engate");
         return false;
     }
-    Transform& t = trailer.transform();
-    t.SetRotation(hitch->rotation());
-    t.SetPosition(t.position() - kingpin->position() + hitch->position());
-    joint->autoConfigureConnectedAnchor = false;
-    joint->configuredInWorldSpace = false;
-    joint->anchor = t.InverseTransformPoint(kingpin->position());
-    joint->connectedAnchor = truck.transform().InverseTransformPoint(hitch->position());
+    if (!engate->Engatar(*hitch, truck)) return false;
+    // A rig placed while moving keeps its speed: the trailer starts at the truck's.
     if (Rigidbody* rb = trailer.GetComponent<Rigidbody>()) {
         if (Rigidbody* trb = truck.GetComponent<Rigidbody>()) rb->SetVelocity(trb->velocity());
     }
-    trailer.AttachTrailer(truck);
-    return true;
+    return trailer.attached;
 }
 
 }  // namespace boleia::content

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/automation/couple_command.h"
 #include "platform/automation/ref_path.h"
 #include "platform/automation/script_driver.h"
 #include "platform/minimap/minimap_route.h"
@@ -332,6 +333,7 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
 }  // namespace
 
 void RegisterDriveCommands() {
+    RegisterCoupleCommand();
     ScriptDriver::RegisterCommand(
         "drive-to",
         [](World& world, const std::vector<std::string>& words, bool first, std::string* failure) {

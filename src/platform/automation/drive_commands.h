@@ -4,6 +4,12 @@
 //                      it; fails after S seconds of game time (default 900)
 //   drive-route [S]    the same, to the destination of the active GPS route (MiniMapRoute)
 //   stop               brakes to a standstill
+//   couple [S]         backs the vehicle's "Hitch" onto the nearest trailer (tagged "Trailer",
+//                      not attached): drives forward to a staging point a truck length and a
+//                      few metres ahead of its kingpin, lined up with it (on the roads when
+//                      far), then reverses at walking pace steering the hitch along the
+//                      trailer's axis until the trailer is attached, and stops; fails after S
+//                      seconds of game time (default 120). See couple_command.h.
 //
 // The vehicle is VehicleSceneManager's active player vehicle, else the object tagged "Truck".
 // It is driven only through its own inputs (throttle, brake, steer; the controller's
@@ -77,7 +83,7 @@ MiniMapRoute* FindActiveGpsRoute(World& world);
 bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vector<Vector3>& path,
                std::string* error);
 
-// Registers drive-to, drive-route and stop with ScriptDriver (once per process is enough).
+// Registers drive-to, drive-route, stop and couple with ScriptDriver (once per process is enough).
 void RegisterDriveCommands();
 
 }  // namespace boleia

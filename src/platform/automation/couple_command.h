@@ -1,0 +1,34 @@
+// The script driver's `couple [S]`: backs the player's vehicle onto the nearest free trailer.
+//
+// As a careful driver would: drives forward to a staging point on the trailer's axis, about a
+// truck length and a few metres ahead of its kingpin, lined up with it (along the roads when
+// far, directly when near), stops, engages reverse and backs slowly, steering so that the
+// hitch follows the trailer's axis, until the trailer reports itself attached; then brakes to a
+// stop and gives the controls back. Fails after S seconds of game time (default 120).
+#pragma once
+
+#include <string>
+
+#include "platform/core/world.h"
+
+namespace boleia {
+
+class VehicleController;
+class VehicleTrailer;
+
+struct CoupleSettings {
+    float stagingGapM = 4;        // beyond one truck length, ahead of the kingpin
+    float approachRadiusM = 11;   // of the sweep that lines the truck up at the staging point
+    float approachSpeedKmh = 12;  // near the trailer (the roads' limits apply further away)
+    float roadsBeyondM = 120;     // farther than this, the approach follows the roads
+    float reverseSpeedMs = 1.1f;  // about 4 km/h backing under the trailer
+    float reverseLookaheadM = 4;  // steering aims this far along the axis behind the hitch
+};
+
+// The nearest trailer (tagged "Trailer", with a VehicleTrailer not attached) to `from`, or null.
+VehicleTrailer* FindNearestFreeTrailer(World& world, const Vector3& from);
+
+// Registers `couple` with ScriptDriver (once per process is enough).
+void RegisterCoupleCommand();
+
+}  // namespace boleia
