@@ -1,6 +1,7 @@
 // Building the map's objects: chunks with static colliders, signs, depots and the road graph.
 #include "content/map/MapBuilder.h"
 
+#include "content/map/DepotYards.h"
 #include "content/map/MapComponents.h"
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
@@ -110,13 +111,28 @@ void BuildSigns(World& world, GameObject& root, const MapLayout& layout) {
     }
 }
 
-void BuildDepots(World& world, GameObject& root, const MapLayout& layout) {
+void BuildDepots(World& world, GameObject& root, const MapLayout& layout,
+                 const std::vector<DepotYardLayout>& yards) {
     GameObject* depots = Child(world, root, "Depots");
-    for (const DepotPlacement& d : layout.depots) {
+    for (size_t i = 0; i < layout.depots.size(); ++i) {
+        const DepotPlacement& d = layout.depots[i];
         GameObject* go = Child(world, *depots, d.id, d.position);
         auto* site = go->AddComponent<DepotSite>();
         site->id = d.id;
         site->city = d.city;
+        if (const CityLayout* city = layout.FindCity(d.city)) site->cityName = city->name;
+        const DepotYardLayout& y = yards[i];
+        auto* yard = go->AddComponent<DepotYard>();
+        yard->start = y.start;
+        yard->finish = y.finish;
+        yard->trailerPosition = y.trailerPosition;
+        yard->trailerRotation = y.trailerRotation;
+        yard->kingpin = y.kingpin;
+        yard->laneDirection = y.laneDirection;
+        yard->yardMin = y.yard.min;
+        yard->yardMax = y.yard.max;
+        yard->laneMin = y.lane.min;
+        yard->laneMax = y.lane.max;
     }
 }
 
@@ -125,6 +141,8 @@ void BuildDepots(World& world, GameObject& root, const MapLayout& layout) {
 bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     MapLayout layout;
     if (!BuildMapLayout(data, layout, error)) return false;
+    std::vector<DepotYardLayout> yards;
+    if (!LayOutDepotYards(layout, yards, error)) return false;
     world.BeginBuild();
     GameObject* root = world.CreateObject(kMapRootName);
     auto* network = root->AddComponent<RoadNetwork>();
@@ -135,7 +153,7 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     TerrainField field(layout);
     BuildTerrain(world, *root, field);
     BuildSigns(world, *root, layout);
-    BuildDepots(world, *root, layout);
+    BuildDepots(world, *root, layout, yards);
     AddMapVisuals(world, *root, layout, field);
     world.EndBuild();
     return true;

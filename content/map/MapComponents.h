@@ -1,5 +1,6 @@
 // What the map leaves on its objects for the renderer and the freight work: each road,
-// city and terrain chunk's generated geometry, the road signs' texts and the depot sites.
+// city and terrain chunk's generated geometry, the road signs' texts, the depot sites and
+// their yards.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +48,24 @@ public:
 class DepotSite : public Component {
 public:
     std::string id, city;
+    std::string cityName;  // as players read it ("São Paulo")
 
     bool WantsFrameHooks() const override { return false; }
-    BOLEIA_FIELDS(DepotSite, id, city)
+    BOLEIA_FIELDS(DepotSite, id, city, cityName)
+};
+
+// The depot's yard beside its site (see DepotYards.h), world positions: where the entry and
+// destination markers go and the bay where a job's trailer stands.
+class DepotYard : public Component {
+public:
+    Vector3 start{0}, finish{0}, trailerPosition{0}, kingpin{0};
+    Quaternion trailerRotation = QuaternionIdentity();
+    Vector3 laneDirection{0, 0, 1};
+    Vector2 yardMin{0}, yardMax{0}, laneMin{0}, laneMax{0};
+
+    bool WantsFrameHooks() const override { return false; }
+    BOLEIA_FIELDS(DepotYard, start, finish, trailerPosition, trailerRotation, kingpin,
+                  laneDirection)
 };
 
 }  // namespace boleia::content

@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "content/map/ChunkMesh.h"
+#include "content/map/DepotYards.h"
+#include "content/map/MapComponents.h"
 #include "content/map/SignText.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -127,6 +129,9 @@ int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, Ma
     Transform* cities = root.transform().Find("Cities");
     if (!cities) return 0;
     auto box = MeshBuilder::Box({1, 1, 1}, {0, 0.5f, 0});  // scaled per building, base at 0
+    std::vector<DepotYardLayout> yards;
+    std::string yardError;
+    if (!LayOutDepotYards(layout, yards, yardError)) yards.clear();  // the builder reports it
     std::mt19937 rng(20240115);
     std::uniform_real_distribution<float> unit(0, 1);
     int count = 0, index = 0;
@@ -151,6 +156,10 @@ int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, Ma
                     if (unit(rng) < 0.15f) continue;  // an open lot now and then
                     const float cx = lo[0] + lotW * (float(lot % 2) + 0.5f);
                     const float cz = lo[1] + lotD * (float(lot / 2) + 0.5f);
+                    // Depot yards and the lanes out of their bays stay open.
+                    const GroundRect footprint{{cx - lotW / 2, cz - lotD / 2},
+                                               {cx + lotW / 2, cz + lotD / 2}};
+                    if (TouchesDepotYard(yards, footprint)) continue;
                     // Taller towards the centre, and in the two big cities.
                     const float central =
                         1 - std::min(1.f, std::hypot(cx - c.center.x, cz - c.center.z) /
@@ -166,6 +175,47 @@ int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, Ma
             }
         }
         culling.groups.push_back({group, c.center, cityRadius, kBuildingDrawM, -1});
+    }
+    return count;
+}
+
+// [SECTION] Depot yards
+int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,
+                        MapDetailCulling& culling) {
+    Transform* depots = root.transform().Find("Depots");
+    if (!depots) return 0;
+    auto paving = palette.Lit({0.36f, 0.36f, 0.37f, 1});
+    auto paint = palette.Lit({0.95f, 0.80f, 0.15f, 1});
+    int count = 0;
+    for (DepotYard* yard : depots->gameObject().GetComponentsInChildren<DepotYard>(true)) {
+        const float y = yard->transform().position().y;
+        GameObject* patio = world.CreateObject("Patio", &yard->transform());
+        patio->transform().SetPosition({0, 0, 0});
+        patio->transform().SetRotation(QuaternionIdentity());
+        auto slab = [&](const char* name, Vector2 lo, Vector2 hi, float thick) {
+            GameObject* go = world.CreateObject(name, &patio->transform());
+            Vector2 c = (lo + hi) * 0.5f, size = hi - lo;
+            Draw(*go, MeshBuilder::Box({size.x, thick, size.y}, {c.x, y + thick / 2, c.y}),
+                 {paving}, false);
+        };
+        slab("Piso", yard->yardMin, yard->yardMax, 0.01f);
+        slab("Saida", yard->laneMin, yard->laneMax, 0.008f);
+        // Bay lines: both sides of the trailer and its back, 1.8 m off its centre line.
+        const Vector3 f = yard->laneDirection, r = glm::cross(Vector3(0, 1, 0), f);
+        const Vector3 rear = yard->kingpin - f * kTrailerRearToKingpinM;
+        auto line = [&](const char* name, Vector3 a, Vector3 b, float width) {
+            GameObject* go = world.CreateObject(name, &patio->transform());
+            Vector3 c = (a + b) * 0.5f, d = b - a;
+            Vector3 size = std::abs(d.x) > std::abs(d.z) ? Vector3(std::abs(d.x), 0.02f, width)
+                                                         : Vector3(width, 0.02f, std::abs(d.z));
+            Draw(*go, MeshBuilder::Box(size, {c.x, y + 0.02f, c.z}), {paint}, false);
+        };
+        for (float side : {-1.f, 1.f})
+            line(side < 0 ? "FaixaEsquerda" : "FaixaDireita", rear + r * (1.8f * side),
+                 yard->kingpin + f * 2.f + r * (1.8f * side), 0.15f);
+        line("FaixaFundo", rear - r * 1.8f, rear + r * 1.8f, 0.15f);
+        culling.groups.push_back({patio, yard->kingpin, 40, kBuildingDrawM, -1});
+        ++count;
     }
     return count;
 }
@@ -260,6 +310,7 @@ MapVisualCounts AddMapVisuals(World& world, GameObject& root, const MapLayout& l
     MapVisualCounts counts;
     counts.chunks = AddChunkVisuals(root, palette);
     counts.buildings = AddCityBuildings(world, root, layout, palette, *culling);
+    counts.yards = AddDepotYardVisuals(world, root, palette, *culling);
     counts.trees = AddRoadsideTrees(world, root, layout, terrain, palette, *culling);
     counts.signs = AddSignVisuals(root, palette, *culling);
     // Hidden until a camera comes near; the renderer then only walks the groups around it.

@@ -1,7 +1,7 @@
 // MapVisuals: what the map looks like — each chunk's mesh on its "Visual" child, city
-// buildings, trees along the highways and the road signs' boards and letters. Props are
-// grouped (per city, per stretch of highway) under a MapDetailCulling on the map root.
-// Meshes live in memory only until a renderer draws them, so this runs headless too.
+// buildings, depot yards, trees along the highways and the road signs' boards and letters. Props
+// are grouped (per city, per stretch of highway) under a MapDetailCulling on the map root. Meshes
+// live in memory only until a renderer draws them, so this runs headless too.
 #pragma once
 
 #include "content/map/MapDetailCulling.h"
@@ -12,7 +12,7 @@
 namespace boleia::content {
 
 struct MapVisualCounts {
-    int chunks = 0, buildings = 0, trees = 0, signs = 0;
+    int chunks = 0, buildings = 0, trees = 0, signs = 0, yards = 0;
 };
 
 // Every RoadChunkGeometry below `root` gets a MeshFilter and MeshRenderer on its "Visual".
@@ -20,6 +20,9 @@ int AddChunkVisuals(GameObject& root, MapPalette& palette);
 // Buildings on the city blocks, one prop group per city.
 int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
                      MapDetailCulling& culling);
+// Each depot yard's paving and bay lines ("Patio" under its depot), kept clear of buildings.
+int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,
+                        MapDetailCulling& culling);
 // Trees and bushes beside the highways, on the terrain, one group per stretch.
 int AddRoadsideTrees(World& world, GameObject& root, const MapLayout& layout,
                      const TerrainField& terrain, MapPalette& palette, MapDetailCulling& culling);

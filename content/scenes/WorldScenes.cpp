@@ -1,5 +1,8 @@
-// The two worlds, offline and online. For now each holds the ledger, the balance label, the
-// finance panel and a way back to the menu; the map joins them later.
+// The two worlds, offline and online: the map, the ledger and balance, the driving HUD with
+// its minimap, the freight jobs with their panels, the finance and settings panels and the
+// way back to the menu.
+#include "content/freight/FreightPanels.h"
+#include "content/freight/FreightWorld.h"
 #include "content/map/MapBuilder.h"
 #include "content/scenes/DrivingHud.h"
 #include "content/scenes/MinimapHud.h"
@@ -8,6 +11,7 @@
 #include "content/scenes/SharedPanels.h"
 #include "content/scenes/SpawnPanel.h"
 #include "flow/SceneButtons.h"
+#include "jobs/SetMiniMap.h"
 #include "platform/minimap/minimap_camera.h"
 #include "replication/VehicleSceneLinks.h"
 
@@ -69,6 +73,13 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
     BindClick(closeSettings, settings->GetComponent<PanelSwitch>(),
               [](PanelSwitch& p) { p.Show(false); });
     settings->SetActive(false);
+
+    // Freight: depots on the map, their markers and the job panels (over the rest of the HUD);
+    // the GPS is the minimap's.
+    if (SistemaFrete* frete = content::AddFreightSystem(world)) {
+        content::AddFreightPanels(*frete, canvas);
+        frete->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
+    }
     AddScreenshotTaker(world);
 }
 

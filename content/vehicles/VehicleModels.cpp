@@ -302,7 +302,7 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
               {0, bed.center.y, bed.center.z - bed.size.z * 0.5f}, k.paint);
         // The load (hidden until a job fills the bed).
         GameObject* load =
-            b.Box(c, "CargaCacamba", {bed.size.x - 0.2f, bed.size.y * 0.7f, bed.size.z - 0.2f},
+            b.Box(c, "CargaEntulho", {bed.size.x - 0.2f, bed.size.y * 0.7f, bed.size.z - 0.2f},
                   {0, floorY + bed.size.y * 0.4f, bed.center.z}, k.cargo);
         load->SetActive(false);
     } else {
@@ -311,8 +311,17 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
         b.Box(t, "FaixaBau", {box.size.x + 0.02f, 0.25f, box.size.z + 0.02f},
               {0, box.center.y - box.size.y * 0.5f + 0.3f, box.center.z}, k.stripe,
               kVehicleShellLayer);
-        GameObject* load = b.Box(t, "CargaBau", box.size - Vector3(0.3f, 0.4f, 0.4f),
-                                 box.center - Vector3(0, 0.15f, 0), k.cargo);
+        // The crates of a job (hidden until a job loads the body).
+        GameObject* load = b.Group("CargaCaixas", t);
+        const Vector3 inner = box.size - Vector3(0.3f, 0.4f, 0.4f);
+        const float floorY = box.center.y - box.size.y * 0.5f + 0.2f;
+        for (int row = 0; row < 3; ++row)
+            for (float side : {-1.f, 1.f})
+                b.Box(&load->transform(), "Caixa" + std::to_string(row) + (side < 0 ? "E" : "D"),
+                      {inner.x * 0.45f, inner.y * 0.6f, inner.z * 0.3f},
+                      {side * inner.x * 0.24f, floorY + inner.y * 0.3f,
+                       box.center.z + inner.z * (float(row) - 1) * 0.32f},
+                      k.cargo);
         load->SetActive(false);
     }
 
@@ -349,6 +358,19 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
     b.Box(t, "Porta", {0.06f, s.size.y * 0.8f, 1.0f},
           {half + 0.02f, bottom + s.size.y * 0.45f, front - 1.3f}, k.glass, kVehicleShellLayer);
     b.Box(t, "ParaChoque", {s.size.x, 0.35f, 0.2f}, {0, bottom + 0.2f, front}, k.chrome);
+    // Seated passengers along both windows (hidden until a job boards them).
+    GameObject* passengers = b.Group("CargaPassageiros", t);
+    const int rows = std::max(2, int((s.size.z - 4) / 1.6f));
+    for (int row = 0; row < rows; ++row)
+        for (float side : {-1.f, 1.f}) {
+            const float z = front - 3.f - 1.6f * float(row);
+            const std::string id = std::to_string(row) + (side < 0 ? "E" : "D");
+            b.Box(&passengers->transform(), "Passageiro" + id, {0.45f, 0.6f, 0.35f},
+                  {side * (half - 0.6f), bottom + 1.45f, z}, k.shirt);
+            b.Box(&passengers->transform(), "Cabeca" + id, {0.22f, 0.25f, 0.22f},
+                  {side * (half - 0.6f), bottom + 1.9f, z}, k.skin);
+        }
+    passengers->SetActive(false);
     AddLamps(b, front + 0.03f, rear - 0.03f, half, bottom + 0.55f, bottom + 0.7f, true);
     AddMirrors(b, half, top - 0.8f, front - 0.2f, 0.45f);
     AddBeacon(b, {0, top + 0.2f, front - 1.5f});
@@ -375,6 +397,14 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
     for (float z : {front, rear})
         b.Box(t, z > 0 ? "ParaChoqueDianteiro" : "ParaChoqueTraseiro", {lower.size.x, 0.18f, 0.12f},
               {0, lower.center.y - lower.size.y * 0.3f, z}, k.plastic);
+    // Parcels on a roof rack (hidden until a job loads them).
+    GameObject* luggage = b.Group("CargaBagagem", t);
+    const float roofY = upper.center.y + upper.size.y * 0.5f + 0.06f;
+    b.Box(&luggage->transform(), "Bagageiro", {upper.size.x * 0.9f, 0.05f, upper.size.z * 0.7f},
+          {0, roofY + 0.03f, upper.center.z}, k.chassis);
+    b.Box(&luggage->transform(), "Volumes", {upper.size.x * 0.75f, 0.35f, upper.size.z * 0.55f},
+          {0, roofY + 0.23f, upper.center.z}, k.cargo);
+    luggage->SetActive(false);
     if (d.hitch)
         b.Mesh(t, "EngateBola", b.kit.beaconMesh, {k.chrome}, *d.hitch, Vector3(0),
                Vector3(0.6f, 0.8f, 0.6f));

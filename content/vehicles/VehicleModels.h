@@ -11,6 +11,9 @@
 //   "PassengerPivot"  the passenger seat, beside the driver
 // Lamps under "Luzes": "FarolEsquerdo"/"FarolDireito" (each with a "Luz" spot light, off),
 // "LanternaEsquerda"/"LanternaDireita", "SetaDianteiraEsquerda"... and the roof "Giroflex".
+// Job loads, hidden until a freight job shows them (found by name below the body): the dump
+// truck's "CargaEntulho", the box truck's "CargaCaixas", the bus's "CargaPassageiros" and the
+// cars' "CargaBagagem" (a roof rack with parcels).
 // Each lamp group has its own material (named as the group) so a lights behaviour can switch
 // its emission: "Farol", "Lanterna", "Seta", "Re", "Giroflex".
 #pragma once
