@@ -84,10 +84,7 @@ void World::Frame(float realDeltaSeconds) {
         float frameDelta = time_.deltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
         RunStart();
-        frameSnapshot_.clear();
-        ForEachComponent([&](Component& c) {
-            if (c.WantsFrameHooks()) frameSnapshot_.push_back(&c);
-        });
+        RefreshFrameSnapshot();
         for (Component* c : frameSnapshot_)
             if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         ForEachSystem([&](WorldSystem& s) { s.FixedStep(*this, time_.fixedDeltaTime); });
@@ -97,10 +94,7 @@ void World::Frame(float realDeltaSeconds) {
     }
 
     RunStart();
-    frameSnapshot_.clear();
-    ForEachComponent([&](Component& c) {
-        if (c.WantsFrameHooks()) frameSnapshot_.push_back(&c);
-    });
+    RefreshFrameSnapshot();
     for (Component* c : frameSnapshot_)
         if (c->started_ && c->isActiveAndEnabled()) c->Update();
     TickDelays();
@@ -119,7 +113,22 @@ void World::Frame(float realDeltaSeconds) {
     }
 }
 
+// The list of components with frame hooks, in object and component order. A big map holds
+// many thousands of components that never change: the list is only rebuilt after components
+// or objects came or went.
+void World::RefreshFrameSnapshot() {
+    if (!hooksChanged_) return;
+    hooksChanged_ = false;
+    frameSnapshot_.clear();
+    ForEachComponent([&](Component& c) {
+        if (c.WantsFrameHooks()) frameSnapshot_.push_back(&c);
+    });
+}
+
 void World::RunStart() {
+    // Only something awoken, enabled or activated since the last look can be waiting.
+    if (!startPending_) return;
+    startPending_ = false;
     // Start may create components that also need Start this frame: loop until none is new.
     for (int pass = 0; pass < 8; ++pass) {
         std::vector<Component*>& fresh = startSnapshot_;
@@ -143,6 +152,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     GameObject* raw = object.get();
     raw->sceneHandle_ = activeScene_.handle;
     objects_.push_back(std::move(object));
+    hooksChanged_ = startPending_ = true;
     if (parent) raw->transform().SetParent(parent, false);
     raw->transform().awoken_ = true;
     if (building()) pendingAwake_.push_back(raw);
@@ -187,6 +197,7 @@ void World::EndBuild() {
 }
 
 void World::ActivateHooks(GameObject& object) {
+    startPending_ = true;
     // Index loop: Awake may add components to this object.
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component* c = object.components_[i].get();
@@ -215,6 +226,7 @@ void World::DeactivateHooks(GameObject& object) {
 }
 
 void World::OnObjectActivated(GameObject& object) {
+    startPending_ = true;
     if (building()) {
         pendingAwake_.push_back(&object);
         for (Transform* child : object.transform().children())
@@ -235,6 +247,7 @@ void World::OnObjectDeactivated(GameObject& object) {
 }
 
 void World::OnComponentAdded(Component& c) {
+    hooksChanged_ = startPending_ = true;
     GameObject& object = c.gameObject();
     if (building() || !object.activeInHierarchy()) {
         if (building()) pendingAwake_.push_back(&object);
@@ -249,6 +262,7 @@ void World::OnComponentAdded(Component& c) {
 }
 
 void World::OnComponentEnabledChanged(Component& c) {
+    startPending_ = true;
     if (!c.gameObject().activeInHierarchy() || building() || !c.awoken_) return;
     if (c.enabled_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
@@ -301,6 +315,7 @@ void World::FlushDestroyed() {
 }
 
 void World::DestroyComponentNow(Component* c) {
+    hooksChanged_ = true;
     StopRoutinesOf(c);
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
@@ -316,6 +331,7 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::DestroyNow(GameObject* object) {
+    hooksChanged_ = true;
     // The whole subtree: OnDisable first, then OnDestroy, children before parents.
     std::vector<GameObject*> subtree;
     std::vector<GameObject*> stack{object};

@@ -181,6 +181,7 @@ private:
     enum class Phase { Fixed, Update, Async, EndOfFrame };
 
     void RunStart();
+    void RefreshFrameSnapshot();
     void ResumeRoutines(Phase phase);
     bool RoutineReady(const Routine::promise_type& p, Phase phase) const;
     void ResumeEntry(size_t index);
@@ -216,7 +217,9 @@ private:
     Dispatcher dispatcher_;
     Random random_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> frameSnapshot_;
+    std::vector<Component*> frameSnapshot_;  // components with frame hooks; see hooksChanged_
+    bool hooksChanged_ = true;               // components or objects came or went
+    bool startPending_ = true;               // something may be waiting for its Start
     std::vector<Component*> startSnapshot_;  // reused: an idle frame allocates nothing here
     std::vector<GameObject*> pendingAwake_;
     std::vector<GameObject*> destroyQueue_;

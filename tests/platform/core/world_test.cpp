@@ -2,6 +2,8 @@
 // templates, scenes and time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 #include "support/test_world.h"
 
@@ -84,6 +86,44 @@ TEST_F(HookTest, DeactivatingAParentDisablesChildrenAndDisabledComponentsSkipUpd
     EXPECT_FALSE(child->activeInHierarchy());
     EXPECT_TRUE(child->activeSelf());
     EXPECT_EQ(events, (std::vector<std::string>{"c:OnDisable"}));
+}
+
+// After quiet frames the loop still notices whatever becomes ready for Start: a component
+// enabled late, an object activated late, one moved under an active parent, one added late.
+TEST_F(HookTest, LateEnabledActivatedReparentedAndAddedComponentsStartOnce) {
+    test::TestWorld t(0.02f);
+    GameObject* a = t.world().CreateObject("A");
+    auto* ra = a->AddComponent<Recorder>();
+    ra->tag = "a";
+    ra->SetEnabled(false);
+    GameObject* b = t.world().CreateObject("B");
+    b->AddComponent<Recorder>()->tag = "b";
+    b->SetActive(false);
+    GameObject* hidden = t.world().CreateObject("Hidden");
+    hidden->SetActive(false);
+    GameObject* c = t.world().CreateObject("C", &hidden->transform());
+    c->AddComponent<Recorder>()->tag = "c";
+    t.Step(5);
+    auto started = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e.ends_with(":Start")) out.push_back(e);
+        return out;
+    };
+    EXPECT_TRUE(started().empty());
+    ra->SetEnabled(true);
+    t.Step(2);
+    b->SetActive(true);
+    t.Step(2);
+    c->transform().SetParent(nullptr, true);
+    t.Step(2);
+    a->AddComponent<Recorder>()->tag = "d";
+    t.Step(2);
+    EXPECT_EQ(started(), (std::vector<std::string>{"a:Start", "b:Start", "c:Start", "d:Start"}));
+    events.clear();
+    t.Step();
+    for (const char* update : {"a:Update", "b:Update", "c:Update", "d:Update"})
+        EXPECT_NE(std::find(events.begin(), events.end(), update), events.end()) << update;
 }
 
 TEST(ObjectModel, RefsReadEmptyAfterDestructionOfObjectOrParent) {
@@ -231,7 +271,8 @@ struct SpawningSystem : WorldSystem {
         ++begins;
         struct Late : WorldSystem {};
         if (!w.GetSystem<Late>())
-            for (int i = 0; i < 20; ++i) w.AddSystem(std::make_unique<Late>());  // forces reallocation
+            for (int i = 0; i < 20; ++i)
+                w.AddSystem(std::make_unique<Late>());  // forces reallocation
     }
 };
 
