@@ -114,21 +114,18 @@ void AddFreightPanels(SistemaFrete& sistema, Transform* canvas) {
 
     // [SECTION] The current job, small, at the top centre (the HUD keeps the corners)
     GameObject* trabalho = CreatePanel(r, "PainelTrabalhoAtual", palette::kPanel, 14);
-    Rect(*trabalho)->SetAnchored({0.5f, 0}, {0, 86}, {420, 118}, {0.5f, 0});
+    Rect(*trabalho)->SetAnchored({0.5f, 0}, {0, 86}, {540, 112}, {0.5f, 0});
     Transform* t = &trabalho->transform();
     GameObject* icone = CreatePanel(t, "iconeCargaAtual", Color::White(), 8);
-    Rect(*icone)->SetAnchored({0, 0}, {12, 12}, {64, 64}, {0, 0});
+    Rect(*icone)->SetAnchored({0, 0}, {12, 24}, {64, 64}, {0, 0});
     sistema.iconeCargaAtual = icone->GetComponent<Image>();
-    sistema.textoTrabalhoAtual = Line(t, "textoTrabalhoAtual", "", 20, {88, 6}, {320, 28},
+    sistema.textoTrabalhoAtual = Line(t, "textoTrabalhoAtual", "", 18, {88, 8}, {440, 24},
                                       TextAnchor::MiddleLeft, palette::kMuted);
-    sistema.textoDestinoAtual = Line(t, "textoDestinoAtual", "", 22, {88, 34}, {320, 30});
-    sistema.textoValorAtual = Line(t, "textoValorAtual", "", 24, {88, 64}, {200, 30},
+    sistema.textoDestinoAtual = Line(t, "textoDestinoAtual", "", 22, {88, 36}, {440, 30});
+    sistema.textoValorAtual = Line(t, "textoValorAtual", "", 24, {88, 70}, {440, 32},
                                    TextAnchor::MiddleLeft, palette::kAccent);
-    // Saving a running job comes with the save feature; until then the button only shows.
-    Button* salvar = CreateButton(t, "btnSalvarFrete", "Salvar", kGrey, 20);
-    Rect(*salvar)->SetAnchored({1, 1}, {-10, -10}, {110, 44}, {1, 1});
-    salvar->interactable = false;
-    sistema.btnSalvarFrete = salvar;
+    // No save button yet: saving a running job comes with the save feature, and a button that
+    // does nothing would only mislead (btnSalvarFrete stays empty; the system copes).
     sistema.painelTrabalhoAtual = trabalho;
 
     // [SECTION] Delivery
@@ -148,7 +145,6 @@ void AddFreightPanels(SistemaFrete& sistema, Transform* canvas) {
     sistema.painelEntrega = entrega;
 
     for (GameObject* panel : {pergunta, lista, sem, trabalho, entrega}) panel->SetActive(false);
-    salvar->gameObject().SetActive(false);
 }
 
 }  // namespace boleia::content

@@ -5,7 +5,7 @@
 //   PainelSelecionarFrete/btnAtualizarFretes ("Atualizar"), PainelSelecionarFrete/Fechar
 //   PainelSemFrete/textoErro, PainelSemFrete/Fechar
 //   PainelTrabalhoAtual (top centre, under the balance) with textoTrabalhoAtual,
-//   textoDestinoAtual, textoValorAtual, iconeCargaAtual and btnSalvarFrete
+//   textoDestinoAtual, textoValorAtual and iconeCargaAtual (no save button yet)
 //   PainelEntrega/textoRecompensa, PainelEntrega/Coletar, PainelEntrega/btnDobrarValor
 // Every panel starts closed; all sit under "Fretes" on the canvas.
 #pragma once

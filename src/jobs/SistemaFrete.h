@@ -94,6 +94,8 @@ public:
         TiposCargaPermitidos Envia = TiposCargaPermitidos::Todos;
         TiposCargaPermitidos Recebe = TiposCargaPermitidos::Todos;
         std::vector<int> conexoesProibidas;  // depots (by number) this one never sends to
+        BOLEIA_RECORD(nome, cidade, pontoStart, pontoFinish, pontoSpawnTrailer, tiposPermitidos,
+                      Envia, Recebe, conexoesProibidas)
     };
 
     // A cargo kind. Its position in cargas is its number (network calls, saved jobs).
@@ -105,6 +107,7 @@ public:
         TipoCarga tipoCarga = TipoCarga::Graos;
         Prefab modeloReboque;           // for Reboque and CarroReboque cargo
         std::string nomeObjetoInterno;  // for the others: the load object inside the vehicle
+        BOLEIA_RECORD(nome, peso, tipoPermitido, tipoCarga, nomeObjetoInterno)
     };
 
     // One offer, and the running job.
@@ -113,6 +116,7 @@ public:
         std::shared_ptr<PontoFrete> destino;
         int recompensa = 0;   // whole reais
         float distancia = 0;  // scene units, origin's pontoStart to destination's pontoFinish
+        BOLEIA_RECORD(carga, destino, recompensa, distancia)
     };
 
     // [SECTION] Offers
@@ -205,10 +209,11 @@ public:
     void Start() override;
     void Update() override;
     BOLEIA_FIELDS(SistemaFrete, valorPorToneladaPorKm, escalaMapa, fretesPorPagina, modoOnline,
-                  velocidadeParaAbrir, emFrete, esperandoAbrirPainel, tipoDoCaminhao,
-                  painelConfirmarFretes, painelSelecionarFrete, painelSemFrete, textoErro,
-                  painelTrabalhoAtual, painelEntrega, textoRecompensa, btnDobrarValor,
-                  btnSalvarFrete, iconeDestinoAtual, trailerInstanciado, cargaAtual)
+                  velocidadeParaAbrir, emFrete, freteAtual, fretesGerados, origemAtual,
+                  esperandoAbrirPainel, tipoDoCaminhao, painelConfirmarFretes,
+                  painelSelecionarFrete, painelSemFrete, textoErro, painelTrabalhoAtual,
+                  painelEntrega, textoRecompensa, btnDobrarValor, btnSalvarFrete, iconeDestinoAtual,
+                  trailerInstanciado, cargaAtual)
 
 private:
     Routine Iniciar();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -67,6 +68,10 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
@@ -105,6 +110,8 @@ FieldValue Reflect(const T& value) {
             out.object = const_cast<Object*>(static_cast<const Object*>(value));
             out.text = ObjectDisplayName(out.object);
         }
+    } else if constexpr (detail::IsSharedPtr<T>::value) {
+        if (value) return Reflect(*value);  // shared records read as the record; none is null
     } else if constexpr (detail::IsVector<T>::value) {
         out.kind = FieldValue::Kind::List;
         for (const auto& item : value) out.items.push_back(Reflect(item));
