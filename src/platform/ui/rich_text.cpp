@@ -14,7 +14,7 @@ int Hex(char c) {
 }
 }  // namespace
 
-bool ParseColor(std::string_view spec, Color* out) {
+bool ParseColor(std::string_view text, Color* out) {
     struct Named {
         const char* name;
         Color color;
@@ -33,18 +33,18 @@ bool ParseColor(std::string_view spec, Color* out) {
         {"cyan", {0, 1, 1, 1}},
         {"magenta", {1, 0, 1, 1}},
     };
-    if (!spec.empty() && spec.front() == '"' && spec.back() == '"' && spec.size() >= 2)
-        spec = spec.substr(1, spec.size() - 2);
-    if (spec.empty()) return false;
-    if (spec[0] != '#') {
+    if (!text.empty() && text.front() == '"' && text.back() == '"' && text.size() >= 2)
+        text = text.substr(1, text.size() - 2);
+    if (text.empty()) return false;
+    if (text[0] != '#') {
         for (const Named& n : kNamed)
-            if (spec == n.name) {
+            if (text == n.name) {
                 *out = n.color;
                 return true;
             }
         return false;
     }
-    std::string_view hex = spec.substr(1);
+    std::string_view hex = text.substr(1);
     for (char c : hex)
         if (Hex(c) < 0) return false;
     auto byte = [&](size_t i) { return float(Hex(hex[i]) * 16 + Hex(hex[i + 1])) / 255.f; };

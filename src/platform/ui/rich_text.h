@@ -18,6 +18,6 @@ struct TextRun {
 // Unknown or malformed tags are kept as literal text, like the original's rich text.
 std::vector<TextRun> ParseRichText(std::string_view text, Color base, bool baseBold);
 std::string StripRichText(std::string_view text);
-bool ParseColor(std::string_view spec, Color* out);  // "#RGB", "#RRGGBB", "#RRGGBBAA", names
+bool ParseColor(std::string_view text, Color* out);  // "#RGB", "#RRGGBB", "#RRGGBBAA", names
 
 }  // namespace boleia
