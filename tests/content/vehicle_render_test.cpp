@@ -17,17 +17,6 @@ namespace {
 
 using namespace render::testing_support;
 
-int ChangedPixels(World& world, GameObject* object, int w, int h) {
-    render::Image with = FrameAndCapture(world, w, h);
-    object->SetActive(false);
-    render::Image without = FrameAndCapture(world, w, h);
-    object->SetActive(true);
-    int n = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) n += !Near(PixelAt(with, x, y), PixelAt(without, x, y), 12);
-    return n;
-}
-
 TEST(VehicleRender, EveryModelShowsInTheLineup) {
     BOLEIA_OPEN_TEST_WINDOW(window, 640, 360);
     test::TestWorld tw;

@@ -286,6 +286,31 @@ bool ParseSeconds(const std::vector<std::string>& words, size_t at, double* out,
     return true;
 }
 
+// One frame of the running job: true once it is over — arrived, the vehicle gone, or past its
+// deadline (then `late` says what was left and the vehicle is left braking).
+template <class Late>
+bool StepJob(World& world, std::string* failure, Late late) {
+    DriveJob& job = Job();
+    RouteDriver* d = job.driver.get();
+    if (!d || !d->vehicle()) {
+        job.driver.reset();
+        *failure = "the vehicle is gone";
+        return true;
+    }
+    if (d->Step(world.time().deltaTime) == RouteDriver::Status::Arrived) {
+        d->Release();
+        job.driver.reset();
+        return true;
+    }
+    if (world.time().time >= job.deadline) {
+        *failure = late(*d);
+        d->HoldBrakes();  // comes to rest by itself; the next drive takes over
+        job.driver.reset();
+        return true;
+    }
+    return false;
+}
+
 // One frame of a drive towards `goal` (found on the first frame by `goalOf`).
 template <class GoalOf>
 bool DriveFrame(World& world, const std::vector<std::string>& words, size_t secondsAt, bool first,
@@ -308,26 +333,11 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
         job.driver = std::make_unique<RouteDriver>(*v, std::move(path));
         job.deadline = world.time().time + seconds;
     }
-    RouteDriver* d = job.driver.get();
-    if (!d || !d->vehicle()) {
-        job.driver.reset();
-        *failure = "the vehicle is gone";
-        return true;
-    }
-    if (d->Step(world.time().deltaTime) == RouteDriver::Status::Arrived) {
-        d->Release();
-        job.driver.reset();
-        return true;
-    }
-    if (world.time().time >= job.deadline) {
+    return StepJob(world, failure, [](const RouteDriver& d) {
         char left[32];
-        std::snprintf(left, sizeof left, "%.1f", d->DistanceToGoalM());
-        *failure = "not there in time: " + std::string(left) + " m to go";
-        d->HoldBrakes();  // comes to rest by itself; the next drive takes over
-        job.driver.reset();
-        return true;
-    }
-    return false;
+        std::snprintf(left, sizeof left, "%.1f", d.DistanceToGoalM());
+        return "not there in time: " + std::string(left) + " m to go";
+    });
 }
 
 }  // namespace
@@ -378,24 +388,8 @@ void RegisterDriveCommands() {
             job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});
             job.deadline = world.time().time + 120;
         }
-        RouteDriver* d = job.driver.get();
-        if (!d || !d->vehicle()) {
-            job.driver.reset();
-            *failure = "the vehicle is gone";
-            return true;
-        }
-        if (d->Step(world.time().deltaTime) == RouteDriver::Status::Arrived) {
-            d->Release();
-            job.driver.reset();
-            return true;
-        }
-        if (world.time().time >= job.deadline) {
-            *failure = "still moving after 120 s";
-            d->HoldBrakes();
-            job.driver.reset();
-            return true;
-        }
-        return false;
+        return StepJob(world, failure,
+                       [](const RouteDriver&) { return std::string("still moving after 120 s"); });
     });
 }
 

@@ -79,4 +79,16 @@ inline Image FrameAndCapture(World& world, int width, int height) {
     return image;
 }
 
+// How many pixels `object` changes: a frame with it, a frame without it.
+inline int ChangedPixels(World& world, GameObject* object, int width, int height) {
+    Image with = FrameAndCapture(world, width, height);
+    object->SetActive(false);
+    Image without = FrameAndCapture(world, width, height);
+    object->SetActive(true);
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) n += !Near(PixelAt(with, x, y), PixelAt(without, x, y), 12);
+    return n;
+}
+
 }  // namespace boleia::render::testing_support
