@@ -136,7 +136,7 @@ void AddFreightPanels(SistemaFrete& sistema, Transform* canvas) {
         ->bold = true;
     sistema.textoRecompensa =
         Line(e, "textoRecompensa", "", 32, {30, 90}, {540, 60}, TextAnchor::MiddleCenter);
-    Button* coletar = Botao(e, "Coletar", "Coletar", kGreen, {0, 1}, {30, -30}, {240, 76});
+    Button* coletar = Botao(e, "FinalizarFrete", "Coletar", kGreen, {0, 1}, {30, -30}, {240, 76});
     Button* dobrar = Botao(e, "btnDobrarValor", "Dobrar com anúncio", palette::kBlue, {1, 1},
                            {-30, -30}, {290, 76});
     BindClick(coletar, &sistema, [](SistemaFrete& x) { x.FinalizarFrete(); });

@@ -6,7 +6,8 @@
 //   PainelSemFrete/textoErro, PainelSemFrete/Fechar
 //   PainelTrabalhoAtual (top centre, under the balance) with textoTrabalhoAtual,
 //   textoDestinoAtual, textoValorAtual and iconeCargaAtual (no save button yet)
-//   PainelEntrega/textoRecompensa, PainelEntrega/Coletar, PainelEntrega/btnDobrarValor
+//   PainelEntrega/textoRecompensa, PainelEntrega/FinalizarFrete ("Coletar"),
+//   PainelEntrega/btnDobrarValor ("Dobrar com anúncio")
 // Every panel starts closed; all sit under "Fretes" on the canvas.
 #pragma once
 

@@ -16,16 +16,15 @@
 #include <vector>
 
 #include "core/TruckTypes.h"
+#include "economy/DinheiroManager.h"
+#include "jobs/SetMiniMap.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/network_object.h"
+#include "platform/physics/physics.h"
 #include "platform/render/image.h"
 #include "platform/ui/ui.h"
 
 namespace boleia {
-
-class DinheiroManager;
-class Rigidbody;
-class SetMiniMap;
 
 namespace render {
 class Texture;
@@ -78,6 +77,11 @@ public:
         std::shared_ptr<const render::Image> imagem;
         std::shared_ptr<render::Texture> Textura() const;  // null without a window
         explicit operator bool() const { return imagem && imagem->Valid(); }
+        // Inspected as its size in pixels (0 x 0 without a picture).
+        void VisitFields(FieldVisitor& visitor) const {
+            visitor.Field("width", Reflect(*this ? imagem->width : 0));
+            visitor.Field("height", Reflect(*this ? imagem->height : 0));
+        }
 
     private:
         mutable std::shared_ptr<render::Texture> textura_;
@@ -107,7 +111,7 @@ public:
         TipoCarga tipoCarga = TipoCarga::Graos;
         Prefab modeloReboque;           // for Reboque and CarroReboque cargo
         std::string nomeObjetoInterno;  // for the others: the load object inside the vehicle
-        BOLEIA_RECORD(nome, peso, tipoPermitido, tipoCarga, nomeObjetoInterno)
+        BOLEIA_RECORD(nome, icone, peso, tipoPermitido, tipoCarga, modeloReboque, nomeObjetoInterno)
     };
 
     // One offer, and the running job.
@@ -208,12 +212,17 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    BOLEIA_FIELDS(SistemaFrete, valorPorToneladaPorKm, escalaMapa, fretesPorPagina, modoOnline,
-                  velocidadeParaAbrir, emFrete, freteAtual, fretesGerados, origemAtual,
-                  esperandoAbrirPainel, tipoDoCaminhao, painelConfirmarFretes,
-                  painelSelecionarFrete, painelSemFrete, textoErro, painelTrabalhoAtual,
-                  painelEntrega, textoRecompensa, btnDobrarValor, btnSalvarFrete, iconeDestinoAtual,
-                  trailerInstanciado, cargaAtual)
+    BOLEIA_FIELDS(SistemaFrete, pontosDeFrete, cargas, valorPorToneladaPorKm, escalaMapa,
+                  fretesPorPagina, fretesGerados, tipoDoCaminhao, origemAtual, contentFretes,
+                  botaoFreteModelo, painelSelecionarFrete, painelSemFrete, textoErro, modoOnline,
+                  sistemaCorridas, gpsMiniMap, dinheiroManager, modeloIconeOrigem,
+                  modeloIconeDestino, velocidadeParaAbrir, emFrete, freteAtual, iconeDestinoAtual,
+                  trailerInstanciado, cargaAtual, trailerPorCliente, esperandoAbrirPainel,
+                  rbTruckAtual, pontoTemp, caminhaoTemp, origemPergunta, caminhaoPergunta,
+                  painelConfirmarFretes, btnVerFretes, btnCancelarFretes, btnAtualizarFretes,
+                  painelTrabalhoAtual, textoTrabalhoAtual, textoDestinoAtual, textoValorAtual,
+                  iconeCargaAtual, painelEntrega, textoRecompensa, btnDobrarValor, btnSalvarFrete,
+                  painelCarregarFrete, btnCarregarFrete)
 
 private:
     Routine Iniciar();

@@ -28,7 +28,7 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     bool WantsFrameHooks() const override { return false; }
-    BOLEIA_FIELDS(TriggerFrete, sistema, ehDestino)
+    BOLEIA_FIELDS(TriggerFrete, sistema, ehDestino, ponto)
 
 private:
     std::vector<std::pair<Ref<GameObject>, int>> dentro_;  // vehicle, colliders inside

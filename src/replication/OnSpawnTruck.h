@@ -24,6 +24,11 @@ public:
     float fuel = 0;                // last known tank level, litres
     float saveIntervalSeconds = 10;
 
+    // The scene objects wired to this vehicle, recorded by the scene's links (OnWireScene) when
+    // it first runs; each stays empty where the scene has none (enterExit: no driver on foot).
+    Ref<Behaviour> minimapRenderer, setMiniMap, vehicleCameraController, sistemaFrete, enterExit,
+        mobileButtons;
+
     // Raised, outside the scene "Menu", when a vehicle first runs, for each scene link to find
     // its part (camera, minimap, GPS, enter/exit, freight, mobile buttons) and point it here.
     static inline Event<OnSpawnTruck&> OnWireScene;
@@ -41,7 +46,8 @@ public:
     void SalvarCombustivel();
 
     BOLEIA_FIELDS(OnSpawnTruck, idTruck, carController, minimapCamera, useEngineBrake, fuel,
-                  saveIntervalSeconds)
+                  saveIntervalSeconds, minimapRenderer, setMiniMap, vehicleCameraController,
+                  sistemaFrete, enterExit, mobileButtons)
 
 private:
     Routine SalvarPeriodicamente();

@@ -33,7 +33,7 @@ public:
     // Bound to each place's button. Null or a place without `local`: warns and places nothing.
     void SelecionarLocal(const SpawnPointOption* s);
 
-    BOLEIA_FIELDS(TruckSpawner, spawnPoints, esse, painelLocais, spawned)
+    BOLEIA_FIELDS(TruckSpawner, catalog, spawnPoints, esse, painelLocais, spawned)
 };
 
 }  // namespace boleia

@@ -4,6 +4,7 @@
 #include "controls/MobileButtons.h"
 #include "controls/VehicleCameraController.h"
 #include "jobs/SetMiniMap.h"
+#include "jobs/SistemaFrete.h"
 #include "platform/minimap/minimap_camera.h"
 #include "platform/minimap/minimap_renderer.h"
 #include "replication/OnSpawnTruck.h"
@@ -20,17 +21,28 @@ void VehicleSceneLinks::OnDisable() {
 
 void VehicleSceneLinks::Link(OnSpawnTruck& vehicle) {
     World& w = world();
-    if (auto* camera = dynamic_cast<MiniMapCamera*>(vehicle.minimapCamera.get()))
-        if (MiniMapRenderer* renderer = MiniMapRenderer::Find(w)) {
+    // Once per spawned vehicle: the scans over the scene's objects are paid here, not per frame.
+    if (MiniMapRenderer* renderer = MiniMapRenderer::Find(w)) {
+        vehicle.minimapRenderer = renderer;
+        if (auto* camera = dynamic_cast<MiniMapCamera*>(vehicle.minimapCamera.get())) {
             renderer->SetCamera(camera);
             renderer->SetEnabled(true);
         }
-    if (auto* rig = w.FindObjectOfType<VehicleCameraController>())
+    }
+    if (auto* rig = w.FindObjectOfType<VehicleCameraController>()) {
+        vehicle.vehicleCameraController = rig;
         rig->Iniciar(&vehicle.transform());
-    if (auto* gps = w.FindObjectOfType<SetMiniMap>()) gps->truck = &vehicle.transform();
-    if (auto* buttons = w.FindObjectOfType<MobileButtons>(true))
+    }
+    if (auto* gps = w.FindObjectOfType<SetMiniMap>()) {
+        vehicle.setMiniMap = gps;
+        gps->truck = &vehicle.transform();
+    }
+    vehicle.sistemaFrete = w.FindObjectOfType<SistemaFrete>();
+    if (auto* buttons = w.FindObjectOfType<MobileButtons>(true)) {
+        vehicle.mobileButtons = buttons;
         if (Button* engineBrake = buttons->engineBrakeButton.get())
             engineBrake->gameObject().SetActive(vehicle.useEngineBrake);
+    }
 }
 
 }  // namespace boleia

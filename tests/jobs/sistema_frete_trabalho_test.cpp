@@ -221,7 +221,8 @@ TEST_F(JobFixture, ABodyJobShowsTheLoadTheTextsAndPaysIntoTheLedger) {
     EXPECT_TRUE(sistema->painelEntrega->activeSelf());
     EXPECT_EQ(sistema->textoRecompensa->text, "Recompensa: R$667");
     EXPECT_FALSE(sistema->btnDobrarValor->interactable) << "no ad is loaded";
-    Button* coletar = t.world().Find("Hud/Fretes/PainelEntrega/Coletar")->GetComponent<Button>();
+    Button* coletar =
+        t.world().Find("Hud/Fretes/PainelEntrega/FinalizarFrete")->GetComponent<Button>();
     ASSERT_TRUE(coletar->Press());
     EXPECT_FLOAT_EQ(ledger->saldo, 20667);
     ASSERT_FALSE(ledger->historico.empty());

@@ -96,15 +96,71 @@ bool WalkField(const Component& component, std::string_view path, FieldValue* ou
     return true;
 }
 
-Component* FindBehaviour(World& world, std::string_view typeName) {
-    Component* inactive = nullptr;
-    for (auto& object : world.objects())
-        for (auto& c : object->components())
-            if (c->IsAlive() && typeName == c->TypeName()) {
-                if (object->activeInHierarchy()) return c.get();
-                if (!inactive) inactive = c.get();
-            }
-    return inactive;
+// Live instances below `node` in scene order (the object, its components, then its children
+// depth-first), active or not.
+void CollectBehaviours(GameObject& node, std::string_view typeName, std::vector<Component*>& out) {
+    if (!node.IsAlive()) return;
+    for (auto& c : node.components())
+        if (c->IsAlive() && typeName == c->TypeName()) out.push_back(c.get());
+    for (Transform* child : node.transform().children())
+        CollectBehaviours(child->gameObject(), typeName, out);
+}
+
+std::vector<Component*> LiveBehaviours(World& world, std::string_view typeName) {
+    std::vector<Component*> all;
+    for (GameObject* r : world.RootObjects()) CollectBehaviours(*r, typeName, all);
+    return all;
+}
+
+// A behaviour root: "Type", "Type[k]", optionally followed by ".field...".
+struct BehaviourRoot {
+    std::string type;
+    int index = -1;          // -1: the first live instance
+    std::string_view field;  // after the '.', empty for none
+    bool hasField = false;
+};
+
+bool ParseBehaviourRoot(std::string_view root, BehaviourRoot* out, std::string* error) {
+    size_t end = root.find_first_of(".[");
+    out->type = std::string(root.substr(0, end));
+    if (out->type.empty()) {
+        *error = "no behaviour named in '" + std::string(root) + "'";
+        return false;
+    }
+    if (end == std::string_view::npos) return true;
+    if (root[end] == '[') {
+        size_t close = root.find(']', end);
+        if (close == std::string_view::npos ||
+            !ParseIndex(root.substr(end + 1, close - end - 1), &out->index)) {
+            *error = "bad instance index in '" + std::string(root) + "'";
+            return false;
+        }
+        end = close + 1;
+        if (end == root.size()) return true;
+        if (root[end] != '.') {
+            *error = "'.' or '/' expected after " + std::string(root.substr(0, end));
+            return false;
+        }
+    }
+    out->hasField = true;
+    out->field = root.substr(end + 1);
+    return true;
+}
+
+// The k-th live instance in scene order; without an index the first active one, else the
+// first inactive one.
+Component* FindBehaviourInstance(World& world, const BehaviourRoot& root, std::string* error) {
+    std::vector<Component*> all = LiveBehaviours(world, root.type);
+    if (root.index < 0) {
+        for (Component* c : all)
+            if (c->gameObject().activeInHierarchy()) return c;
+        if (all.empty()) *error = "no live " + root.type;
+        return all.empty() ? nullptr : all.front();
+    }
+    if (root.index < int(all.size())) return all[size_t(root.index)];
+    *error = root.type + "[" + std::to_string(root.index) + "] out of range (" +
+             std::to_string(all.size()) + " live)";
+    return nullptr;
 }
 
 // First object matching steps[i..] below `node` (node itself already matched step i-1).
@@ -149,7 +205,6 @@ RefResult ResolveRef(World& world, std::string_view ref) {
     std::vector<GameObject*> starts;
     size_t next = 1;
 
-    size_t dot = root.find('.');
     if (root == "**") {
         for (GameObject* r : world.RootObjects())
             if (GameObject* found = MatchSteps(*r, steps, 0)) {
@@ -172,33 +227,37 @@ RefResult ResolveRef(World& world, std::string_view ref) {
             return result;
         }
         starts.push_back(found);
-    } else if (dot != std::string::npos && dot > 0) {
-        std::string type = root.substr(0, dot);
-        Component* behaviour = FindBehaviour(world, type);
-        if (!behaviour) {
-            result.error = "no live " + type;
-            return result;
-        }
-        FieldValue value;
-        if (!WalkField(*behaviour, std::string_view(root).substr(dot + 1), &value, &result.error))
-            return result;
-        if (steps.size() == 1) {
-            result.object = AsObject(value);
-            result.field = std::move(value);
-            return result;
-        }
-        GameObject* object = AsObject(value);
-        if (!object) {
-            result.error = root + " is not an object";
-            return result;
-        }
-        starts.push_back(object);
     } else {
-        for (GameObject* r : world.RootObjects())
-            if (r->name == root) starts.push_back(r);
+        // A bare name is a scene root's first; a dotted or indexed root is always a behaviour.
+        if (root.find_first_of(".[") == std::string::npos)
+            for (GameObject* r : world.RootObjects())
+                if (r->name == root) starts.push_back(r);
         if (starts.empty()) {
-            result.error = "no scene root named '" + root + "'";
-            return result;
+            BehaviourRoot parsed;
+            if (!ParseBehaviourRoot(root, &parsed, &result.error)) return result;
+            Component* behaviour = FindBehaviourInstance(world, parsed, &result.error);
+            if (!behaviour) {
+                if (!parsed.hasField && parsed.index < 0)
+                    result.error = "no scene root or behaviour named '" + root + "'";
+                return result;
+            }
+            if (!parsed.hasField) {
+                starts.push_back(&behaviour->gameObject());
+            } else {
+                FieldValue value;
+                if (!WalkField(*behaviour, parsed.field, &value, &result.error)) return result;
+                if (steps.size() == 1) {
+                    result.object = AsObject(value);
+                    result.field = std::move(value);
+                    return result;
+                }
+                GameObject* object = AsObject(value);
+                if (!object) {
+                    result.error = root + " is not an object";
+                    return result;
+                }
+                starts.push_back(object);
+            }
         }
     }
     for (GameObject* start : starts)

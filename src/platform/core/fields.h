@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,7 @@ private:
 };
 
 class RecordVisitor;
+struct Prefab;
 
 // Reflection of one value. Records (plain structs) provide VisitFields via BOLEIA_RECORD.
 template <class T>
@@ -71,6 +73,10 @@ template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -115,6 +121,20 @@ FieldValue Reflect(const T& value) {
     } else if constexpr (detail::IsVector<T>::value) {
         out.kind = FieldValue::Kind::List;
         for (const auto& item : value) out.items.push_back(Reflect(item));
+    } else if constexpr (detail::IsMap<T>::value) {
+        // A record named by its keys: `trailerPorCliente.3` is the entry of key 3.
+        out.kind = FieldValue::Kind::Record;
+        for (const auto& [key, item] : value) {
+            if constexpr (std::is_arithmetic_v<typename T::key_type>)
+                out.fields.emplace_back(std::to_string(key), Reflect(item));
+            else
+                out.fields.emplace_back(std::string(key), Reflect(item));
+        }
+    } else if constexpr (std::is_same_v<T, Prefab>) {
+        if (value) {  // a template reads as its name; an empty one as null
+            out.kind = FieldValue::Kind::String;
+            out.text = value.name;
+        }
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
                          std::is_same_v<T, Vector4>) {
         out.kind = FieldValue::Kind::List;

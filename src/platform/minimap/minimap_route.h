@@ -11,12 +11,12 @@
 
 #include "platform/core/world.h"
 #include "platform/roads/road_graph.h"
+#include "platform/roads/road_network.h"
 
 namespace boleia {
 
 class Mesh;
 class MeshFilter;
-class RoadNetwork;
 
 class MiniMapRoute : public Behaviour {
 public:
@@ -54,7 +54,7 @@ public:
     void Awake() override;
     void OnDisable() override;
     void Update() override;
-    BOLEIA_FIELDS(MiniMapRoute, start, destination, offRouteDistanceM, destinationMovedM,
+    BOLEIA_FIELDS(MiniMapRoute, start, destination, network, offRouteDistanceM, destinationMovedM,
                   lineWidthM, lineHeightM, lineColor)
 
 private:

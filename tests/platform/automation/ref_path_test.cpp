@@ -1,6 +1,8 @@
 // REF paths: every root and step form, on a small tree.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/automation/ref_path.h"
 #include "platform/automation/script_driver.h"
 #include "support/test_world.h"
@@ -18,7 +20,9 @@ public:
     std::vector<Ponto> pontos;
     Ref<GameObject> painel;
     float preco = 12.5f;
-    BOLEIA_FIELDS(Frete, pontos, painel, preco)
+    std::map<uint64_t, Ref<GameObject>> porCliente;
+    Prefab modelo;
+    BOLEIA_FIELDS(Frete, pontos, painel, preco, porCliente, modelo)
 };
 
 struct RefTest : ::testing::Test {
@@ -71,6 +75,68 @@ TEST_F(RefTest, FieldsAndMisses) {
     for (const char* miss : {"Nada", "Canvas/Nada", "Canvas/#9", "Frete.nada", "Frete.pontos[5]",
                              "Frete.pontos[x]", "Outro.campo", "#Sem", "", "**/Nada"})
         EXPECT_FALSE(ResolveRef(t.world(), miss).ok()) << miss;
+}
+
+// Maps read as records named by their keys; a template reads as its name, an empty one as null.
+TEST_F(RefTest, MapEntriesByKeyAndTemplatesByName) {
+    auto* frete = t.world().FindObjectOfType<Frete>();
+    frete->porCliente = {{0, root}, {7, deep}};
+    EXPECT_EQ(Object("Frete.porCliente.7"), deep);
+    EXPECT_EQ(Object("Frete.porCliente.0/Painel"), panel);
+    EXPECT_FALSE(ResolveRef(t.world(), "Frete.porCliente.3").ok());
+    RefResult empty = ResolveRef(t.world(), "Frete.modelo");
+    ASSERT_TRUE(empty.ok()) << empty.error;
+    EXPECT_EQ(empty.field->kind, FieldValue::Kind::Null);
+    frete->modelo = Prefab{"Reboque", [](GameObject&) {}};
+    EXPECT_EQ(ResolveRef(t.world(), "Frete.modelo").field->text, "Reboque");
+}
+
+// Behaviour roots without a field: the first live instance (active first), or the k-th in
+// scene order (each object before its children, inactive ones counted); a scene root of the
+// same name wins over the bare form.
+TEST_F(RefTest, BehaviourRootsByInstance) {
+    World& w = t.world();
+    GameObject* off = w.CreateObject("Desligado", &root->transform());  // before "Sistema"
+    off->AddComponent<Frete>()->preco = 1;
+    off->SetActive(false);
+    GameObject* last = w.CreateObject("Outro");
+    last->AddComponent<Frete>()->preco = 3;
+    GameObject* child = w.CreateObject("Filho", &last->transform());
+    GameObject* sistema = w.Find("Sistema");
+    struct Case {
+        const char* ref;
+        GameObject* expected;
+    };
+    for (Case c : {Case{"Frete", sistema},
+                   {"Frete[0]", off},
+                   {"Frete[1]", sistema},
+                   {"Frete[2]", last},
+                   {"Frete[2]/Filho", child},
+                   {"Frete/OnPlay", nullptr},
+                   {"Frete[1].painel/OnPlay", button}}) {
+        RefResult r = ResolveRef(w, c.ref);
+        if (!c.expected) {
+            EXPECT_FALSE(r.ok()) << c.ref;
+            continue;
+        }
+        EXPECT_TRUE(r.ok()) << c.ref << ": " << r.error;
+        EXPECT_EQ(r.object, c.expected) << c.ref;
+    }
+    EXPECT_DOUBLE_EQ(ResolveRef(w, "Frete[0].preco").field->number, 1);
+    EXPECT_DOUBLE_EQ(ResolveRef(w, "Frete[2].preco").field->number, 3);
+    EXPECT_DOUBLE_EQ(ResolveRef(w, "Frete.preco").field->number, 12.5);
+
+    RefResult beyond = ResolveRef(w, "Frete[3]");
+    EXPECT_EQ(beyond.error, "Frete[3] out of range (3 live)");
+    for (const char* bad : {"Frete[x]", "Frete[1", "Frete[1]x", "Frete[-1]", "Outro[0]", "[0]"})
+        EXPECT_FALSE(ResolveRef(w, bad).ok()) << bad;
+    EXPECT_EQ(ResolveRef(w, "Nada").error, "no scene root or behaviour named 'Nada'");
+
+    // A scene root called like the behaviour keeps its meaning as a root.
+    GameObject* named = w.CreateObject("Frete");
+    EXPECT_EQ(Object("Frete"), named);
+    EXPECT_EQ(Object("Frete[1]"), sistema);
+    EXPECT_DOUBLE_EQ(ResolveRef(w, "Frete.preco").field->number, 12.5);
 }
 
 TEST(SplitWords, QuotesGroupBlanksAndEscapes) {
