@@ -372,19 +372,19 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
     // The dialogues, over everything on the menu's canvas.
     Text *textoCompra = nullptr, *textoSaldo = nullptr, *textoAluguel = nullptr;
     GameObject* compra = Dialog(canvas, "PainelConfirmarCompra", "Confirmar compra", &textoCompra);
-    BindClick(DialogButton(compra, "Confirmar", "Confirmar", -150, kGreen), shop,
+    BindClick(DialogButton(compra, "ConfirmarCompra", "Confirmar", -150, kGreen), shop,
               [](VehicleShop& s) { s.ConfirmarCompra(); });
-    BindClick(DialogButton(compra, "Cancelar", "Cancelar", 150, kGrey), shop,
+    BindClick(DialogButton(compra, "FecharConfirmacao", "Cancelar", 150, kGrey), shop,
               [](VehicleShop& s) { s.FecharConfirmacao(); });
     GameObject* saldo =
         Dialog(canvas, "PainelMoneyInsuficiente", "Saldo insuficiente", &textoSaldo);
-    BindClick(DialogButton(saldo, "Fechar", "Fechar", 0, kGrey), shop,
+    BindClick(DialogButton(saldo, "FecharMoneyInsuficiente", "Fechar", 0, kGrey), shop,
               [](VehicleShop& s) { s.FecharMoneyInsuficiente(); });
     GameObject* aluguel =
         Dialog(canvas, "PainelConfirmarAluguel", "Alugar com anúncio", &textoAluguel);
-    BindClick(DialogButton(aluguel, "Assistir", "Assistir", -150, kGreen), shop,
+    BindClick(DialogButton(aluguel, "ConfirmarAluguel", "Assistir", -150, kGreen), shop,
               [](VehicleShop& s) { s.ConfirmarAluguel(); });
-    BindClick(DialogButton(aluguel, "Cancelar", "Cancelar", 150, kGrey), shop,
+    BindClick(DialogButton(aluguel, "FecharConfirmacaoAluguel", "Cancelar", 150, kGrey), shop,
               [](VehicleShop& s) { s.FecharConfirmacaoAluguel(); });
     shop->panelConfirmarCompra = compra;
     shop->panelMoneyInsuficiente = saldo;

@@ -41,7 +41,8 @@ public:
 
     void Start() override;
 
-    BOLEIA_FIELDS(AdManager, disableAds)
+    BOLEIA_FIELDS(AdManager, disableAds, DISABLE_AD, rewardedAd, InterLastTime, PREMIADO(),
+                  InterID())
 };
 
 }  // namespace boleia

@@ -24,7 +24,8 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    BOLEIA_FIELDS(CallInterOnStart, showOnStart, minIntervalSeconds, isShowing)
+    BOLEIA_FIELDS(CallInterOnStart, instancia, showOnStart, minIntervalSeconds, isShowing,
+                  interstitialAd)
 
 private:
     void Release();  // destroys the held interstitial

@@ -32,6 +32,11 @@ public:
 
     void ResetCamera() { m_orbitX = m_orbitY = 0; }
 
+    BOLEIA_RECORD(attachTarget, occludedLayer, isEditor, orbitArea, fov, m_orbitX, m_orbitY, zz, mx,
+                  m_camera, savedCullingMask, enableWindowSideLook, sideLookTriggerX,
+                  sideLookOffset, sideLookYawExtra, sideLookLerpSpeed, currentOffset, extraYaw,
+                  lastTapTime, doubleTapTime)
+
     void Initialize(Transform& self) override;
     void OnEnable(Transform& self, Transform* target, Vector3 offset) override;
     void OnDisable(Transform& self, Transform* target, Vector3 offset) override;

@@ -21,6 +21,10 @@ public:
     float dist = 0;                                   // rig to target last frame, m
     static constexpr float kRepositionDistance = 80;  // m: farther than this, jump ahead
 
+    BOLEIA_RECORD(damping, minFov, maxFov, fovSpeed, fovDamping, autoFov, fovAxis, enableMovement,
+                  movementSpeed, movementDamping, forwardAxis, sidewaysAxis, verticalAxis, m_camera,
+                  m_fov, dist)
+
     void Initialize(Transform& self) override;
     void OnEnable(Transform& self, Transform* target, Vector3 offset) override;
     void OnDisable(Transform& self, Transform* target, Vector3 offset) override;

@@ -28,6 +28,10 @@ public:
     // The legacy input axis, or 0 for an empty name or a world without input.
     static float GetInputForAxis(std::string_view axisName);
 
+    // Each mode lists its fields (BOLEIA_RECORD), also when reached through the controller's
+    // array of modes.
+    virtual void VisitFields(FieldVisitor&) const {}
+
 protected:
     static Camera* CameraUnder(Transform& self);  // the rig's camera, on it or below it
     static float DeltaTime(Transform& self);

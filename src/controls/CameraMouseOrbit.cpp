@@ -84,8 +84,10 @@ void CameraMouseOrbit::Update(Transform& self, Transform* target, Vector3, float
         const Touch* t0 = in->GetTouch(0);
         const Touch* t1 = in->GetTouch(1);
         if (in->touchCount() == 1) {
+            t = *t0;
             if (pressed && t0->phase == TouchPhase::Moved) Orbit(t0->deltaPosition);
         } else if (in->touchCount() == 2) {
+            t = *t1;
             bool a = pressed && t0->phase == TouchPhase::Moved;
             bool b = pressed && t1->phase == TouchPhase::Moved;
             if (a && b) {

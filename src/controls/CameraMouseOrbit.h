@@ -4,6 +4,7 @@
 
 #include "controls/CameraMode.h"
 #include "controls/Touchpad.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 
 namespace boleia {
@@ -31,6 +32,7 @@ public:
     float trailerMinDistance = 15;  // extra distance basis while a trailer is in tow, m
     bool isTrailerAttached = true;
     float _distance = 0;  // extra distance for the trailer, m
+    Touch t;              // the last touch read
     Ref<Camera> m_camera;
     Ref<Transform> trailer;
     // Layers the camera may not pass through; the followed truck and its trailer never stop it.
@@ -48,6 +50,13 @@ public:
 
     void Initialize(Transform& self) override;
     void Update(Transform& self, Transform* target, Vector3 offset, float z) override;
+
+    BOLEIA_RECORD(distance, minVerticalAngleInitial, minVerticalAngle, maxVerticalAngle,
+                  horizontalSpeed, verticalSpeed, _horizontalSpeed, _verticalSpeed, orbitDamping,
+                  minDistance, maxDistance, distanceSpeed, distanceDamping, initialX, initialY,
+                  m_orbitX, m_orbitY, m_orbitDistance, orbit, wantedYawRotationAngle, orjYlimit, x,
+                  y, CurrentRotation, orbitArea, isEditor, trailerMinDistance, isTrailerAttached,
+                  _distance, t, m_camera, trailer, collisionLayers)
 
 private:
     void Orbit(Vector2 delta);

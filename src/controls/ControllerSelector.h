@@ -25,7 +25,7 @@ public:
     void Awake() override;
     void Start() override;
 
-    BOLEIA_FIELDS(ControllerSelector, toggleTouchScreen, toggleSteeringWheel, toggleGyro)
+    BOLEIA_FIELDS(ControllerSelector, toggleTouchScreen, toggleSteeringWheel, toggleGyro, KEY)
 
 private:
     void Bind(Toggle* toggle, int number);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
+#include "platform/render/texture.h"
 #include "platform/ui/ui.h"
 
 namespace boleia {
@@ -20,7 +21,8 @@ public:
     void ToggleMusic();
     void Start() override;
 
-    BOLEIA_FIELDS(DisableMusic, musicSource, keySave, toggleButton, isMusicEnabled)
+    BOLEIA_FIELDS(DisableMusic, musicSource, keySave, toggleButton, spriteButtonOn, spriteButtonOff,
+                  isMusicEnabled)
 
 private:
     void Apply();

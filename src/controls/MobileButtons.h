@@ -53,16 +53,21 @@ public:
     float GetInput(const HoldButton* button) const;  // 0 when missing or hidden
     // What the inputs record got from this behaviour this frame.
     const VehicleInputs& published() const { return published_; }
+    // The driving package's class-wide inputs record, which the controller reads.
+    static const VehicleInputs& mobileInputs() { return VehicleInputs::Mobile(); }
 
     void Awake() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;  // nothing stays pressed in the record
 
-    BOLEIA_FIELDS(MobileButtons, exitButton, engineBrakeOn, ParkBrake, hornInput,
-                  useGradualThrottle, lastUseGradualThrottle, throttleInput, brakeInput, leftInput,
-                  rightInput, steeringWheelInput, boostInput, gyroInput, joystickInput, canUseNos,
-                  orgBrakeButtonPos, keyboardControls)
+    BOLEIA_FIELDS(MobileButtons, gasButton, gradualGasButton, brakeButton, leftButton, rightButton,
+                  handbrakeButton, NOSButton, hornButton, NOSButtonSteeringWheel, parkBrake,
+                  engineBrakeButton, exitButton, btnGiroflex, steeringWheel, joystick,
+                  engineBrakeOn, ParkBrake, hornInput, activeColor, inactiveColor, activeColor1,
+                  inactiveColor1, useGradualThrottle, lastUseGradualThrottle, throttleInput,
+                  brakeInput, leftInput, rightInput, steeringWheelInput, boostInput, gyroInput,
+                  joystickInput, canUseNos, orgBrakeButtonPos, mobileInputs(), keyboardControls)
 
 private:
     VehicleController* Vehicle() const;

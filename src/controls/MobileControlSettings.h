@@ -40,7 +40,9 @@ public:
     void Awake() override;
     void Start() override;
 
-    BOLEIA_FIELDS(MobileControlSettings, Sensitivity, SpringSuspension, hands, isSceneGame)
+    BOLEIA_FIELDS(MobileControlSettings, Sensitivity, sldSensitivity, SpringSuspension,
+                  sliderSpringSuspension, autoToggle, manualToggle, autoSelectorUI,
+                  manualSelectorUI, handsOn, handsOff, hands, sceneManager, isSceneGame)
 
 private:
     VehicleController* Vehicle() const;

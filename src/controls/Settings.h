@@ -48,9 +48,9 @@ public:
     void Start() override;
     void Update() override;
 
-    BOLEIA_FIELDS(Settings, globalVolume, sliderResolution, toggleQualityLow, toggleQualityMedium,
-                  toggleQualityHigh, toggleShadowsOn, toggleShadowsOff, toggleVolumeOn,
-                  toggleVolumeOff, fpsText, deltaTime, retrovisor)
+    BOLEIA_FIELDS(Settings, renderAssets, globalVolume, sliderResolution, toggleQualityLow,
+                  toggleQualityMedium, toggleQualityHigh, toggleShadowsOn, toggleShadowsOff,
+                  toggleVolumeOn, toggleVolumeOff, fpsText, deltaTime, retrovisor)
 
 private:
     Toggle* QualityToggle(int level) const;

@@ -10,11 +10,10 @@
 #include "controls/CameraAttachTo.h"
 #include "controls/CameraLookAt.h"
 #include "controls/CameraMouseOrbit.h"
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
 
 namespace boleia {
-
-class AudioMixer;
 
 class VehicleCameraController : public Behaviour {
 public:
@@ -53,7 +52,9 @@ public:
     void OnDisable() override;
     void Update() override;
 
-    BOLEIA_FIELDS(VehicleCameraController, mode, target, followCenterOfMass, changeCameraKey, z,
+    BOLEIA_FIELDS(VehicleCameraController, mode, target, followCenterOfMass, changeCameraKey,
+                  attachTo, mouseOrbit, lookAt, z, m_transform, m_prevMode, m_prevTarget,
+                  m_cameraModes, m_localTargetOffset, m_targetOffset, audioMixer,
                   mixerParamMasterVolume, mixerParamLowpass, cachedVehicleRoot, cachedHands,
                   cachedDriver, cachedCamInterna, stateInitialized, lastIsInterior, lastMasterVol,
                   lastLowpass)

@@ -7,7 +7,7 @@ namespace boleia {
 
 void DinheiroGravadores::MoneyDev() {
     InputField* field = Field.get();
-    if (!field || Key.empty() || field->text() != Key) return;
+    if (!field || !Key.Matches(field->text())) return;
     if (DinheiroManager* ledger = DinheiroManager::Instance.get())
         ledger->Adicionar(Valor, "Recebido");
 }

@@ -1,6 +1,7 @@
 // DinheiroGravadores: a creator-code field; the right code credits a fixed amount.
 #pragma once
 
+#include "platform/core/secret.h"
 #include "platform/ui/ui.h"
 
 namespace boleia {
@@ -8,13 +9,12 @@ namespace boleia {
 class DinheiroGravadores : public Behaviour {
 public:
     Ref<InputField> Field;
-    std::string Key;  // the creator code, from the settings; never listed, logged or shown
+    SecretText Key;  // the creator code, from the settings; inspection only sees that it is set
     float Valor = 0;
 
     void MoneyDev();
 
-    // Key stays out of the inspectable fields on purpose.
-    BOLEIA_FIELDS(DinheiroGravadores, Field, Valor)
+    BOLEIA_FIELDS(DinheiroGravadores, Field, Key, Valor)
 };
 
 }  // namespace boleia

@@ -48,7 +48,8 @@ public:
     void Update() override;  // developer key M
     void OnDestroy() override;
 
-    BOLEIA_FIELDS(DinheiroManager, saldoInicial, maxHistorico, saldo, historico)
+    BOLEIA_FIELDS(DinheiroManager, Instance, saldoInicial, maxHistorico, saldo, historico,
+                  OnSaldoAlterado, OnHistoricoAlterado, CHAVE_SALDO, CHAVE_HISTORICO)
 
 private:
     void Registrar(const std::string& descricao, float valor, bool entrada);

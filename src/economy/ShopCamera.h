@@ -27,7 +27,7 @@ public:
     bool WantsDrag() const override { return true; }
     void OnDisable() override;
 
-    BOLEIA_FIELDS(ShopTouchField, dragScale, hovered_)
+    BOLEIA_FIELDS(ShopTouchField, dragScale, x(), y(), hovered_)
 
 private:
     bool Fresh() const;

@@ -30,8 +30,8 @@ public:
     void Start() override;
 
     BOLEIA_FIELDS(UIFinancas, painelFinancas, textoSaldo, textoTituloLancamentos,
-                  textoSemLancamentos, content, quantidadeMaximaNaTela, prefixoSaldo, prefixoValor,
-                  corEntrada, corSaida)
+                  textoSemLancamentos, content, botaoFinancasModelo, quantidadeMaximaNaTela,
+                  prefixoSaldo, prefixoValor, corEntrada, corSaida)
 };
 
 }  // namespace boleia

@@ -11,11 +11,9 @@
 
 #include "core/TruckTypes.h"
 #include "platform/core/object.h"
+#include "platform/render/texture.h"
 
 namespace boleia {
-namespace render {
-class Texture;
-}
 
 struct VehicleEntry {
     std::string id;                         // stable: ownership is stored under "VEH_OWNED_" + id
@@ -27,7 +25,13 @@ struct VehicleEntry {
     TipoCaminhao tipo = TipoCaminhao::Reboque;
     float cameraDistance = 8;  // showroom camera distance, m
     float cameraEight = 1.5f;  // showroom camera height offset, m
-    BOLEIA_RECORD(id, displayName, price, selected, tipo, cameraDistance, cameraEight)
+    // Listed by hand: the template reads under its own name, "template".
+    void VisitFields(FieldVisitor& v) const {
+        v.Visit(
+            "id, displayName, price, icon, template, selected, tipo, cameraDistance, "
+            "cameraEight",
+            id, displayName, price, icon, template_, selected, tipo, cameraDistance, cameraEight);
+    }
 };
 
 struct VehicleCatalogSO {
@@ -41,6 +45,7 @@ struct VehicleCatalogSO {
     VehicleEntry* At(int index);
     // First entry with this id, or -1.
     int IndexOf(const std::string& id) const;
+    BOLEIA_RECORD(vehicles)
 };
 
 // Turns a catalog's "template" name into the vehicle template; an empty Prefab when unknown.

@@ -60,9 +60,11 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    BOLEIA_FIELDS(VehicleShop, shopCamera, defaultTruckId, previewPoint, currentPreview,
+    BOLEIA_FIELDS(VehicleShop, OWNED_KEY, SELECTED_KEY, RENTED_INDEX, RENTED_ACTIVE, INIT_KEY,
+                  catalog, shopCamera, defaultTruckId, previewPoint, currentPreview,
                   panelConfirmarCompra, panelMoneyInsuficiente, panelConfirmarAluguel,
-                  selectedIndex, previewIndex, rewardProcessing, falhas, max_fail)
+                  selectedIndex, previewIndex, rewardProcessing, rewardedRent, falhas, max_fail,
+                  Preview(), Selected())
 
 private:
     int CatalogCount() const { return catalog ? catalog->count() : 0; }

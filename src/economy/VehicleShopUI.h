@@ -26,8 +26,8 @@ public:
     void BuildList();
     void Refresh();
 
-    BOLEIA_FIELDS(VehicleShopUI, shop, content, btnBuy, btnSelect, btnRent, btnBack, colorPreview,
-                  colorNormal, listButtons)
+    BOLEIA_FIELDS(VehicleShopUI, shop, content, buttonTemplate, btnBuy, btnSelect, btnRent, btnBack,
+                  colorPreview, colorNormal, listButtons)
 };
 
 }  // namespace boleia

@@ -19,7 +19,8 @@ public:
 
     void SetShiftByIndex(int index);
 
-    BOLEIA_FIELDS(CameraMenu, cameraMenu, lensShifts, animationDuration)
+    BOLEIA_FIELDS(CameraMenu, cameraMenu, lensShifts, animationDuration, animationCurve,
+                  currentAnim)
 
 private:
     Routine Glide(Vector2 target);

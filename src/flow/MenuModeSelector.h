@@ -26,9 +26,9 @@ public:
 
     void Start() override;
 
-    BOLEIA_FIELDS(MenuModeSelector, btnOffline, btnOnline, btnJogar, painelMenu, painelOnline,
-                  painelLoading, fakeLoadingTime, selectedColor, normalColor, TextSelectedColor,
-                  TextNormalColor, network)
+    BOLEIA_FIELDS(MenuModeSelector, MODE_KEY, btnOffline, btnOnline, btnJogar, painelMenu,
+                  painelOnline, painelLoading, fakeLoadingTime, selectedColor, normalColor,
+                  TextSelectedColor, TextNormalColor, network)
 
 private:
     void SetMode(const char* mode);

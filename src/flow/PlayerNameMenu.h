@@ -14,7 +14,7 @@ public:
     void SaveName(const std::string& value);
     void Start() override;
 
-    BOLEIA_FIELDS(PlayerNameMenu, inputName, maxCharacters)
+    BOLEIA_FIELDS(PlayerNameMenu, NAME_KEY, inputName, maxCharacters)
 };
 
 // Trims white space (ASCII and the usual Unicode spaces) at both ends.

@@ -102,7 +102,7 @@ TEST_F(GaragemTab, BuyingTheBoxTruckThroughTheButtonsUpdatesTheBalanceLabel) {
     ASSERT_TRUE(At("**/PainelConfirmarCompra")->activeSelf());
     EXPECT_EQ(At("**/PainelConfirmarCompra/Cartao/Texto")->GetComponent<Text>()->text,
               "Comprar Caminhão Baú por R$ 130.000?");
-    ASSERT_TRUE(ButtonAt("**/PainelConfirmarCompra/Cartao/Confirmar")->Press());
+    ASSERT_TRUE(ButtonAt("**/PainelConfirmarCompra/Cartao/ConfirmarCompra")->Press());
     t.Step();
     EXPECT_TRUE(VehicleShop::IsOwned("caminhao_bau"));
     EXPECT_FLOAT_EQ(DinheiroManager::Instance->saldo, 0);
@@ -119,7 +119,7 @@ TEST_F(GaragemTab, AStartingBalanceBuysNothingButTheNotEnoughMoneyPanelOpens) {
     ASSERT_TRUE(ButtonAt("**/Garagem/btnBuy")->Press());
     t.Step();
     EXPECT_TRUE(At("**/PainelMoneyInsuficiente")->activeSelf());
-    ASSERT_TRUE(ButtonAt("**/PainelMoneyInsuficiente/Cartao/Fechar")->Press());
+    ASSERT_TRUE(ButtonAt("**/PainelMoneyInsuficiente/Cartao/FecharMoneyInsuficiente")->Press());
     t.Step();
     EXPECT_FALSE(t.world().Find("PainelMoneyInsuficiente"));
 }

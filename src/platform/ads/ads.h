@@ -63,6 +63,7 @@ public:
     Event<> OnAdFullScreenContentClosed;
     Event<const AdError&> OnAdFullScreenContentFailed;
     void Destroy();  // no callback or event of this ad runs after this
+    BOLEIA_RECORD(CanShowAd())
 
     explicit RewardedAd(std::shared_ptr<detail::AdState> state);
     ~RewardedAd();
@@ -82,6 +83,7 @@ public:
     Event<> OnAdFullScreenContentClosed;
     Event<const AdError&> OnAdFullScreenContentFailed;
     void Destroy();
+    BOLEIA_RECORD(CanShowAd())
 
     explicit InterstitialAd(std::shared_ptr<detail::AdState> state);
     ~InterstitialAd();

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/fields.h"
+
 namespace boleia {
 
 struct Keyframe {
     float time = 0, value = 0;
     float inTangent = 0, outTangent = 0;
+    BOLEIA_RECORD(time, value, inTangent, outTangent)
 };
 
 class AnimationCurve {
@@ -43,6 +46,7 @@ public:
         }
         return keys.back().value;
     }
+    BOLEIA_RECORD(keys)
 };
 
 }  // namespace boleia

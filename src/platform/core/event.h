@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/fields.h"
+
 namespace boleia {
 
 template <class... Args>
@@ -47,6 +49,7 @@ public:
         }
     }
     void Clear() { subscribers_.clear(); }
+    BOLEIA_RECORD(SubscriberCount())
 
 private:
     struct Subscriber {

@@ -1,7 +1,14 @@
 // Field registry: each behaviour lists its public fields once (BOLEIA_FIELDS), and the
 // automation driver, `dump` and tests read them by name as FieldValues.
+//
+// What a listed value reads as: numbers, bools, strings and enums as themselves; object
+// handles as the object; vectors, std::arrays and math vectors as lists; records (types with
+// BOLEIA_RECORD) as their fields, also through a pointer or a shared_ptr (none reads as null);
+// anything else as null. A getter listed with its call, `Preview()`, reads as its result under
+// the name `Preview` — for values the behaviour computes or keeps class-wide behind a function.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +77,10 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
@@ -116,9 +127,12 @@ FieldValue Reflect(const T& value) {
             out.object = const_cast<Object*>(static_cast<const Object*>(value));
             out.text = ObjectDisplayName(out.object);
         }
+    } else if constexpr (std::is_pointer_v<T> &&
+                         detail::HasVisitFields<std::remove_cv_t<std::remove_pointer_t<T>>>) {
+        if (value) return Reflect(*value);  // a record behind a pointer; none is null
     } else if constexpr (detail::IsSharedPtr<T>::value) {
         if (value) return Reflect(*value);  // shared records read as the record; none is null
-    } else if constexpr (detail::IsVector<T>::value) {
+    } else if constexpr (detail::IsVector<T>::value || detail::IsArray<T>::value) {
         out.kind = FieldValue::Kind::List;
         for (const auto& item : value) out.items.push_back(Reflect(item));
     } else if constexpr (detail::IsMap<T>::value) {
@@ -163,6 +177,7 @@ void FieldVisitor::VisitOne(std::string_view& rest, const T& value) {
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     while (!name.empty() && (name.front() == ' ' || name.front() == '\n')) name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\n')) name.remove_suffix(1);
+    if (name.ends_with("()")) name.remove_suffix(2);  // a getter: its name, its result
     Field(name, Reflect(value));
 }
 

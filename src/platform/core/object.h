@@ -216,6 +216,7 @@ struct Prefab {
     std::string name;
     std::function<void(GameObject& root)> build;
     explicit operator bool() const { return bool(build); }
+    BOLEIA_RECORD(name)
 };
 
 // [SECTION] inline templates

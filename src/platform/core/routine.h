@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/fields.h"
 #include "platform/core/task.h"
 
 namespace boleia {
@@ -137,6 +138,7 @@ struct RoutineHandle {
     uint64_t id = 0;
     explicit operator bool() const { return id != 0; }
     bool operator==(const RoutineHandle&) const = default;
+    BOLEIA_RECORD(id)
 };
 
 }  // namespace boleia

@@ -68,6 +68,7 @@ struct Touch {
     Vector2 deltaPosition{0};
     TouchPhase phase = TouchPhase::Began;
     bool fromMouse = false;  // the desktop mouse standing in for a finger
+    BOLEIA_RECORD(fingerId, position, deltaPosition, phase, fromMouse)
 };
 
 class Input : public WorldSystem {

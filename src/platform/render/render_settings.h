@@ -11,6 +11,7 @@ namespace boleia {
 struct RenderPipelineAsset {
     float renderScale = 1;       // 0.1..2: the 3D view is drawn at this fraction, then upscaled
     float shadowDistance = 100;  // metres from the camera; 0 turns directional shadows off
+    BOLEIA_RECORD(renderScale, shadowDistance)
 };
 
 // The sky behind everything and the light that fills the shadows. The defaults are a clear

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/core/fields.h"
 #include "platform/render/image.h"
 
 namespace boleia::render {
@@ -31,6 +32,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     uint32_t Id() const { return id_; }  // the GL texture name, for the renderer
+    BOLEIA_RECORD(Width(), Height())
 
 private:
     Texture() = default;

@@ -58,7 +58,7 @@ public:
     bool WantsDrag() const override { return true; }
     void Update() override;
     bool WantsFrameHooks() const override { return true; }
-    BOLEIA_FIELDS(SteeringWheelControl, maximumSteeringAngle, releaseSpeed, angle)
+    BOLEIA_FIELDS(SteeringWheelControl, maximumSteeringAngle, releaseSpeed, angle, steer())
 
 private:
     float PointerAngle(Vector2 p) const;

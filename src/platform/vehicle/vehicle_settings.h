@@ -33,6 +33,7 @@ struct VehicleInputs {
     float handbrakeInput = 0;  // 0..1
     float boostInput = 0;      // 0..1
     static VehicleInputs& Mobile();
+    BOLEIA_RECORD(throttleInput, brakeInput, steerInput, handbrakeInput, boostInput)
 };
 
 // The package's input manager state.
