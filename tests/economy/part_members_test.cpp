@@ -17,20 +17,14 @@
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "support/member_table.h"
 #include "support/test_world.h"
 
 namespace boleia {
 namespace {
 
-// One behaviour (or a record inside it) and the members its design names. Each member is
-// resolved as the REF `owner.member`; a member may go on into records, list elements and
-// child objects ("content/#0/Descricao").
-struct Members {
-    std::string owner;
-    std::vector<std::string> members;
-};
-
-const std::vector<Members> kMembers = {
+// A member may go on into records, list elements and child objects ("content/#0/Descricao").
+const std::vector<test::BehaviourMembers> kMembers = {
     // [SECTION] Mode selection and scene flow
     {"MenuModeSelector",
      {"MODE_KEY", "btnOffline", "btnOffline/#0", "btnOnline", "btnOnline/#0", "btnJogar",
@@ -262,16 +256,6 @@ const std::vector<Members> kMembers = {
      {"instancia", "showOnStart", "minIntervalSeconds", "isShowing", "interstitialAd"}},
 };
 
-// The REFs among `refs` that do not resolve in `world`, each with the reason.
-std::vector<std::string> Unreachable(World& world, const std::vector<std::string>& refs) {
-    std::vector<std::string> missing;
-    for (const std::string& ref : refs) {
-        RefResult r = ResolveRef(world, ref);
-        if (!r.ok()) missing.push_back(ref + " (" + r.error + ")");
-    }
-    return missing;
-}
-
 struct PartMembers : ::testing::Test {
     test::TestWorld t;
     void SetUp() override {
@@ -317,12 +301,8 @@ struct PartMembers : ::testing::Test {
 
 TEST_F(PartMembers, EveryNamedMemberIsReachableByItsName) {
     BuildWorlds();
-    for (const Members& row : kMembers) {
-        std::vector<std::string> refs;
-        for (const std::string& member : row.members) refs.push_back(row.owner + "." + member);
-        for (const std::string& missing : Unreachable(t.world(), refs))
-            ADD_FAILURE() << row.owner << ": cannot reach " << missing;
-    }
+    for (const std::string& missing : test::UnreachableRefs(t.world(), test::MemberRefs(kMembers)))
+        ADD_FAILURE() << "cannot reach " << missing;
 }
 
 // A secret member is reachable by name but reads only as set or not, never as its text.
