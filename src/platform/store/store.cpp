@@ -8,8 +8,8 @@
 
 #include "platform/core/log.h"
 #include "platform/format/date_format.h"
+#include "platform/format/utf8.h"
 #include "platform/store/atomic_file.h"
-#include "platform/store/utf8.h"
 
 namespace boleia {
 namespace {
@@ -185,14 +185,14 @@ std::string Store::GetString(std::string_view key, std::string_view def) const {
 
 void Store::Put(std::string_view key, Value value) {
     bool keyChanged = false;
-    std::string validKey = store_detail::ValidUtf8(key, &keyChanged);
+    std::string validKey = ValidUtf8(key, &keyChanged);
     if (keyChanged) {
         Log::Warning("Store: the key \"" + validKey +
                      "\" is not valid UTF-8; its broken bytes were replaced by U+FFFD.");
     }
     if (auto* text = std::get_if<std::string>(&value)) {
         bool textChanged = false;
-        *text = store_detail::ValidUtf8(*text, &textChanged);
+        *text = ValidUtf8(*text, &textChanged);
         if (textChanged) {
             Log::Warning("Store: the text set for \"" + validKey +
                          "\" is not valid UTF-8; its broken bytes were replaced by U+FFFD.");
