@@ -10,6 +10,7 @@
 #include "platform/format/date_format.h"
 #include "platform/format/utf8.h"
 #include "platform/store/atomic_file.h"
+#include "platform/store/json_file.h"
 
 namespace boleia {
 namespace {
@@ -93,24 +94,16 @@ Store::Store(std::filesystem::path dataDir)
 }
 
 void Store::Load() {
-    std::string text;
-    std::string error;
-    switch (ReadWholeFile(file_, text, &error)) {
+    json root;
+    std::string problem;
+    switch (ReadJsonFile(file_, root, &problem)) {
         case ReadResult::Missing:
             return;  // first start
         case ReadResult::Failed:
-            SetAside("it cannot be read: " + error);
+            SetAside("it " + problem);
             return;
         case ReadResult::Ok:
             break;
-    }
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Only the position: the text holds player data.
-        SetAside("it is not valid JSON at " + TextPosition(text, e.byte > 0 ? e.byte - 1 : 0));
-        return;
     }
     if (!root.is_object() || !root.contains("version") || !root.contains("values")) {
         SetAside("it is not an object with \"version\" and \"values\"");
