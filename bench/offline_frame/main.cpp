@@ -20,13 +20,13 @@
 #include "content/map/MapLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "platform/core/log.h"
+#include "platform/render/camera.h"
 #include "platform/render/capture.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer3d.h"
 #include "platform/render/window.h"
 #include "platform/roads/polyline.h"
-#include "platform/scene/camera.h"
 #include "platform/sky/sky.h"
 
 using namespace boleia;

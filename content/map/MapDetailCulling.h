@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh.h"
-#include "platform/scene/camera.h"
 
 namespace boleia::content {
 

@@ -2,11 +2,11 @@
 #include "content/scenes/MenuShowcase.h"
 
 #include "core/GameNames.h"
+#include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
-#include "platform/scene/camera.h"
 
 namespace boleia {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/TruckTypes.h"
 #include "economy/VehicleShopUI.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
 namespace boleia {

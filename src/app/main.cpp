@@ -7,8 +7,8 @@
 
 #include "app/Options.h"
 #include "content/scenes/Scenes.h"
+#include "core/GameNames.h"
 #include "platform/automation/drive_commands.h"
-#include "platform/vehicle/vehicle_controller.h"
 #include "platform/automation/script_driver.h"
 #include "platform/core/log.h"
 #include "platform/format/format.h"
@@ -22,6 +22,7 @@
 #include "platform/store/settings.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 using namespace boleia;
 using Clock = std::chrono::steady_clock;
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    names::ApplyToEngine();
     RegisterDriveCommands();
     ScriptDriver driver;
     if (!options.script.empty() && !driver.Load(options.script, &error)) {

@@ -5,7 +5,7 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 
 namespace boleia {
 

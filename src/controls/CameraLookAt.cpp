@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/world.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 
 namespace boleia {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/core/object.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 
 namespace boleia {
 

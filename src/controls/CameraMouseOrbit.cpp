@@ -6,7 +6,7 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_trailer.h"
 

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "platform/input/input.h"
-#include "platform/ui/vehicle_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "platform/vehicle_controls/vehicle_controls.h"
 
 namespace boleia {
 

@@ -6,18 +6,6 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace boleia {
-namespace {
-
-// Depth-first, children in order, each child's subtree before the next child.
-Transform* FindByName(Transform* root, std::string_view name) {
-    for (Transform* child : root->children()) {
-        if (child->gameObject().name == name) return child;
-        if (Transform* deeper = FindByName(child, name)) return deeper;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 VehicleController* MobileControlSettings::Vehicle() const {
     if (VehicleSceneManager* m = sceneManager.get()) return m->activePlayerVehicle.get();
@@ -170,7 +158,7 @@ void MobileControlSettings::FindHands() {
     if (hands) return;
     VehicleController* v = Vehicle();
     if (!v) return;
-    Transform* found = FindByName(&v->transform(), "Hands");
+    Transform* found = v->transform().FindDescendant("Hands");
     if (!found) return;
     hands = found->childCount() > 0 ? &found->GetChild(0)->gameObject() : &found->gameObject();
 }

@@ -11,16 +11,6 @@
 namespace boleia {
 namespace {
 
-// Depth-first, inactive objects included; the object itself is not looked at.
-Transform* FindDescendant(Transform* root, std::string_view name) {
-    if (!root) return nullptr;
-    for (Transform* child : root->children()) {
-        if (child->gameObject().name == name) return child;
-        if (Transform* deeper = FindDescendant(child, name)) return deeper;
-    }
-    return nullptr;
-}
-
 void SetActiveIfDifferent(GameObject* object, bool active) {
     if (object && object->activeSelf() != active) object->SetActive(active);
 }
@@ -34,12 +24,12 @@ CameraMode* VehicleCameraController::ActiveMode() {
 
 void VehicleCameraController::FindNamedPoints(Transform* root) {
     cachedVehicleRoot = root;
-    if (Transform* cab = FindDescendant(root, "CamInterna")) {
+    if (Transform* cab = root->FindDescendant("CamInterna")) {
         cachedCamInterna = cab;
         attachTo.attachTarget = cab;
     }
-    cachedHands = FindDescendant(root, "Hands");
-    cachedDriver = FindDescendant(root, "Driver");
+    cachedHands = root->FindDescendant("Hands");
+    cachedDriver = root->FindDescendant("Driver");
 }
 
 void VehicleCameraController::Iniciar(Transform* player) {

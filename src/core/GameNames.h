@@ -26,4 +26,8 @@ inline constexpr std::string_view kMainCamera = "MainCamera";
 // Is the world's active scene the named one?
 bool IsActiveScene(std::string_view name);
 
+// Gives the engine the names it leaves to the game (the player vehicle's tag, kTruck). The
+// game calls it once at start; tests that reset the engine's settings call it again.
+void ApplyToEngine();
+
 }  // namespace boleia::names

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/anim/curve.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
 namespace boleia {

@@ -2,7 +2,7 @@
 #include "flow/PlayerNameMenu.h"
 
 #include "core/Prefs.h"
-#include "platform/render/utf8.h"
+#include "platform/format/utf8.h"
 
 namespace boleia {
 
@@ -15,12 +15,12 @@ bool IsWhiteSpace(char32_t c) {
 }  // namespace
 
 std::string TrimWhiteSpace(std::string_view text) {
-    std::u32string points = render::Utf8Decode(text);
+    std::u32string points = Utf8Decode(text);
     size_t begin = 0, end = points.size();
     while (begin < end && IsWhiteSpace(points[begin])) ++begin;
     while (end > begin && IsWhiteSpace(points[end - 1])) --end;
     std::string out;
-    for (size_t i = begin; i < end; ++i) render::Utf8Append(&out, points[i]);
+    for (size_t i = begin; i < end; ++i) Utf8Append(&out, points[i]);
     return out;
 }
 
@@ -35,11 +35,11 @@ void PlayerNameMenu::Start() {
 void PlayerNameMenu::SaveName(const std::string& value) {
     std::string name = TrimWhiteSpace(value);
     if (maxCharacters > 0) {
-        std::u32string points = render::Utf8Decode(name);
+        std::u32string points = Utf8Decode(name);
         if (points.size() > size_t(maxCharacters)) {
             points.resize(size_t(maxCharacters));
             name.clear();
-            for (char32_t c : points) render::Utf8Append(&name, c);
+            for (char32_t c : points) Utf8Append(&name, c);
             name = TrimWhiteSpace(name);
         }
     }

@@ -142,12 +142,7 @@ void SistemaFrete::SaiuDoMarcador(bool ehDestino) {
 // [SECTION] Taking a job
 
 Transform* SistemaFrete::FindDeepChild(Transform* parent, const std::string& name) {
-    if (!parent) return nullptr;
-    for (Transform* child : parent->children()) {
-        if (child->gameObject().name == name) return child;
-        if (Transform* found = FindDeepChild(child, name)) return found;
-    }
-    return nullptr;
+    return parent ? parent->FindDescendant(name) : nullptr;
 }
 
 int SistemaFrete::IndiceDoPonto(const PontoFrete* ponto) const {

@@ -7,6 +7,7 @@
 #include "content/map/MapBuilder.h"
 #include "content/map/MapComponents.h"
 #include "content/vehicles/VehicleTemplates.h"
+#include "core/GameNames.h"
 #include "jobs/SetMiniMap.h"
 #include "platform/automation/drive_commands.h"
 #include "platform/automation/script_driver.h"
@@ -29,6 +30,7 @@ TEST_P(DriveRoute, TakesATruckFromSaoPauloToSantosOnTheRoad) {
     const bool facingAway = GetParam();
     test::TestWorld tw(0.02f);
     VehicleSettings::Reset();
+    names::ApplyToEngine();
     RegisterDriveCommands();
     World& w = tw.world();
     content::BuildMapWorld(w);
@@ -49,7 +51,7 @@ TEST_P(DriveRoute, TakesATruckFromSaoPauloToSantosOnTheRoad) {
     GameObject* truck =
         w.Instantiate(content::MakeVehiclePrefab(*def), ground.point + Vector3(0, 0.3f, 0),
                       glm::angleAxis(std::atan2(dir.x, dir.z), Vector3(0, 1, 0)));
-    truck->tag = "Truck";
+    truck->tag = std::string(names::kTruck);
     auto* vehicle = truck->GetComponent<VehicleController>();
 
     // The GPS as the freight job sets it, then the driver follows it.

@@ -279,7 +279,7 @@ bool Begin(World& world, const std::vector<std::string>& words, std::string* fai
     if (!ParseSeconds(words, &job.seconds, failure)) return false;
     VehicleController* v = FindPlayerVehicle(world);
     if (!v) {
-        *failure = "no player vehicle (VehicleSceneManager's or one tagged \"Truck\")";
+        *failure = NoPlayerVehicleFailure();
         return false;
     }
     Transform* hitch = v->transform().Find("Hitch");

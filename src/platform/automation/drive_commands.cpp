@@ -213,9 +213,14 @@ void RouteDriver::Release() {
 // [SECTION] Look-ups
 VehicleController* FindPlayerVehicle(World& world) {
     if (VehicleController* v = VehicleSceneManager::ActivePlayerVehicle(world)) return v;
-    for (GameObject* o : world.FindGameObjectsWithTag("Truck"))
+    for (GameObject* o : world.FindGameObjectsWithTag(VehicleSettings::Get().playerVehicleTag))
         if (auto* v = o->GetComponent<VehicleController>()) return v;
     return nullptr;
+}
+
+std::string NoPlayerVehicleFailure() {
+    return "no player vehicle (VehicleSceneManager's or one tagged \"" +
+           VehicleSettings::Get().playerVehicleTag + "\")";
 }
 
 MiniMapRoute* FindActiveGpsRoute(World& world) {
@@ -323,7 +328,7 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
         if (!ParseSeconds(words, secondsAt, &seconds, failure)) return true;
         VehicleController* v = FindPlayerVehicle(world);
         if (!v) {
-            *failure = "no player vehicle (VehicleSceneManager's or one tagged \"Truck\")";
+            *failure = NoPlayerVehicleFailure();
             return true;
         }
         Vector3 goal{0};
@@ -382,7 +387,7 @@ void RegisterDriveCommands() {
             job.driver.reset();
             VehicleController* v = FindPlayerVehicle(world);
             if (!v) {
-                *failure = "no player vehicle (VehicleSceneManager's or one tagged \"Truck\")";
+                *failure = NoPlayerVehicleFailure();
                 return true;
             }
             job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});

@@ -11,7 +11,8 @@
 //                      trailer's axis until the trailer is attached, and stops; fails after S
 //                      seconds of game time (default 120). See couple_command.h.
 //
-// The vehicle is VehicleSceneManager's active player vehicle, else the object tagged "Truck".
+// The vehicle is VehicleSceneManager's active player vehicle, else the first object with the
+// player vehicle tag (VehicleSettings::playerVehicleTag).
 // It is driven only through its own inputs (throttle, brake, steer; the controller's
 // externalInputs switch keeps keys and touch out meanwhile): on the kerb-side lane of the road
 // graph's route, at most 80 km/h, slower before curves, so that the sideways pull stays gentle.
@@ -76,6 +77,8 @@ private:
 
 // The local player's vehicle, or null.
 VehicleController* FindPlayerVehicle(World& world);
+// What a command says when FindPlayerVehicle finds none (it names the tag looked for).
+std::string NoPlayerVehicleFailure();
 // The first active GPS route with a destination, or null.
 MiniMapRoute* FindActiveGpsRoute(World& world);
 // Points to drive from `from` to `goal`: the road route's kerb lane from where `from` stands on

@@ -9,8 +9,8 @@
 
 #include "platform/automation/ref_path.h"
 #include "platform/core/log.h"
+#include "platform/format/utf8.h"
 #include "platform/input/input.h"
-#include "platform/render/utf8.h"
 #include "platform/store/store.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/ui_system.h"
@@ -242,7 +242,7 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
             }
             field->ActivateInputField();
             field->SetText("");
-            typing_ = render::Utf8Decode(w[2]);
+            typing_ = Utf8Decode(w[2]);
             typed_ = 0;
             if (!typing_.empty()) return Outcome::Wait;
         }
@@ -254,7 +254,7 @@ ScriptDriver::Outcome ScriptDriver::Run(World& world, const Line& line, bool fir
         }
         if (typed_ < typing_.size()) {
             std::string one;
-            render::Utf8Append(&one, typing_[typed_++]);
+            Utf8Append(&one, typing_[typed_++]);
             if (!field->isFocused()) field->ActivateInputField();
             field->TypeText(one);
             if (typed_ < typing_.size()) return Outcome::Wait;

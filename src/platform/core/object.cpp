@@ -236,6 +236,14 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(current);
 }
 
+Transform* Transform::FindDescendant(std::string_view name) const {
+    for (Transform* child : children_) {
+        if (child->gameObject().name == name) return child;
+        if (Transform* deeper = child->FindDescendant(name)) return deeper;
+    }
+    return nullptr;
+}
+
 Transform* Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;

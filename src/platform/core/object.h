@@ -126,6 +126,10 @@ public:
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     Transform* Find(std::string_view path) const;  // "a/b/c", direct children first
+    // The first object named `name` below this one, depth-first: each child, then its whole
+    // subtree, before the next child; inactive objects included, this object itself not.
+    // Walks the subtree, so look once (Awake, Start) rather than every frame.
+    Transform* FindDescendant(std::string_view name) const;
     Transform* root();
     bool IsChildOf(const Transform* other) const;
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/core/world.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 
 namespace boleia {
 

@@ -182,21 +182,14 @@ static void FindTriggerOverlaps(PhysicsImpl& im, ColliderState& ts, Callback& cb
                 cb.Add(im.ColliderFromHit(o, 0));
             continue;
         }
-        if (other->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-            auto* compound = static_cast<const btCompoundShape*>(other);
-            bool boxes = true;
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE)
-                    boxes = false;
-            if (boxes) {
-                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                    auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
-                    if (BoxesOverlap(half, pose, box->getHalfExtentsWithMargin(),
-                                     at * compound->getChildTransform(i)))
-                        cb.Add(im.ColliderFromHit(o, i));
-                }
-                continue;
+        if (const btCompoundShape* compound = CompoundOfBoxes(other)) {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
+                if (BoxesOverlap(half, pose, box->getHalfExtentsWithMargin(),
+                                 at * compound->getChildTransform(i)))
+                    cb.Add(im.ColliderFromHit(o, i));
             }
+            continue;
         }
         im.world->contactPairTest(self, o, cb);
     }

@@ -43,6 +43,17 @@ inline void WorldPose(const Transform& t, Vector3& position, Quaternion& rotatio
     }
 }
 
+// `shape` as a compound whose children are all boxes, else null. The trigger and ray tests
+// take such a compound child by child with their exact box tests; other shapes go to Bullet's
+// general tests.
+inline const btCompoundShape* CompoundOfBoxes(const btCollisionShape* shape) {
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return nullptr;
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return nullptr;
+    return compound;
+}
+
 // What a shape or a joint was built from, compared each step: fixed arrays, no allocation.
 using ShapeKeyData = std::array<float, 8>;
 using JointKeyData = std::array<float, 29>;

@@ -138,21 +138,13 @@ struct ExactRayWalk : btBroadphaseRayCallback {
                 Report(o, -1, fraction, normal);
             return true;
         }
-        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-            auto* compound = static_cast<const btCompoundShape*>(shape);
-            bool boxes = true;
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE)
-                    boxes = false;
-            if (boxes) {
-                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                    auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
-                    if (RayBox(*box, pose * compound->getChildTransform(i), from, to, fraction,
-                               normal))
-                        Report(o, i, fraction, normal);
-                }
-                return true;
+        if (const btCompoundShape* compound = CompoundOfBoxes(shape)) {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                auto* box = static_cast<const btBoxShape*>(compound->getChildShape(i));
+                if (RayBox(*box, pose * compound->getChildTransform(i), from, to, fraction, normal))
+                    Report(o, i, fraction, normal);
             }
+            return true;
         }
         btCollisionWorld::rayTestSingle(fromPose, toPose, o, shape, pose, cb);
         return true;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/core/log.h"
-#include "platform/render/utf8.h"
+#include "platform/format/utf8.h"
 
 namespace boleia::render {
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/core/object.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 
 namespace boleia {
 

@@ -10,7 +10,6 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer3d_impl.h"
 #include "platform/render/window.h"
-#include "platform/ui/ui_system.h"
 
 namespace boleia {
 
@@ -115,9 +114,8 @@ void Renderer3D::Pace(int targetFrameRate) {
 
 void Renderer3D::Render(World& world) {
     auto* rs = world.GetSystem<RenderSettings>();
-    auto* ui = world.GetSystem<UISystem>();
     auto finish = [&](bool drewScreen) {
-        if (ui) ui->clearScreen = !drewScreen;
+        drewScreen_ = drewScreen;
         lastStats_ = impl_->stats;
         impl_->stats = {};
     };

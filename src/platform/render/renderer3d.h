@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "platform/core/world.h"
-#include "platform/scene/camera.h"
+#include "platform/render/camera.h"
 
 namespace boleia {
 
@@ -52,6 +52,9 @@ public:
     // The size the screen cameras were drawn at last frame (window x render scale).
     int internalWidth() const { return internalWidth_; }
     int internalHeight() const { return internalHeight_; }
+    // Whether the last frame's screen cameras covered the whole window, so that what draws
+    // over it (the UI) must not clear it first.
+    bool drewScreen() const { return drewScreen_; }
 
     // Draws one camera now into its target texture, or straight to the window without one.
     // Camera::Render calls this; it counts into the next frame's stats.
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<Impl> impl_;
     RenderStats lastStats_;
     int internalWidth_ = 0, internalHeight_ = 0;
+    bool drewScreen_ = false;
     bool lastVsync_ = true;
     bool vsyncApplied_ = false;
     std::chrono::steady_clock::time_point lastFrame_{};

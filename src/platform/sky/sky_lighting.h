@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/render/light.h"
-#include "platform/scene/camera.h"
 #include "platform/sky/sky.h"
 
 namespace boleia {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
-#include "platform/store/atomic_file.h"
+#include "platform/store/json_file.h"
 
 namespace boleia {
 namespace {
@@ -31,26 +31,16 @@ struct Problems {
 // Reads the file into `out`; on any problem leaves `out` untouched and reports it.
 void ReadFile(const std::filesystem::path& file,
               std::map<std::string, std::string, std::less<>>& out, Problems& problems) {
-    std::string text;
-    std::string error;
-    switch (ReadWholeFile(file, text, &error)) {
+    json root;
+    std::string problem;
+    switch (ReadJsonFile(file, root, &problem)) {
         case ReadResult::Missing:
             return;
         case ReadResult::Failed:
-            problems.Add("\"" + file.string() + "\" cannot be read (" + error +
-                         "); it is ignored.");
+            problems.Add("\"" + file.string() + "\" " + problem + "; it is ignored.");
             return;
         case ReadResult::Ok:
             break;
-    }
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The position only: quoting the text could reveal a secret.
-        problems.Add("\"" + file.string() + "\" is not valid JSON at " +
-                     TextPosition(text, e.byte > 0 ? e.byte - 1 : 0) + "; it is ignored.");
-        return;
     }
     if (!root.is_object()) {
         problems.Add("\"" + file.string() + "\" is not a JSON object; it is ignored.");

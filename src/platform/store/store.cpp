@@ -8,8 +8,9 @@
 
 #include "platform/core/log.h"
 #include "platform/format/date_format.h"
+#include "platform/format/utf8.h"
 #include "platform/store/atomic_file.h"
-#include "platform/store/utf8.h"
+#include "platform/store/json_file.h"
 
 namespace boleia {
 namespace {
@@ -93,24 +94,16 @@ Store::Store(std::filesystem::path dataDir)
 }
 
 void Store::Load() {
-    std::string text;
-    std::string error;
-    switch (ReadWholeFile(file_, text, &error)) {
+    json root;
+    std::string problem;
+    switch (ReadJsonFile(file_, root, &problem)) {
         case ReadResult::Missing:
             return;  // first start
         case ReadResult::Failed:
-            SetAside("it cannot be read: " + error);
+            SetAside("it " + problem);
             return;
         case ReadResult::Ok:
             break;
-    }
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Only the position: the text holds player data.
-        SetAside("it is not valid JSON at " + TextPosition(text, e.byte > 0 ? e.byte - 1 : 0));
-        return;
     }
     if (!root.is_object() || !root.contains("version") || !root.contains("values")) {
         SetAside("it is not an object with \"version\" and \"values\"");
@@ -185,14 +178,14 @@ std::string Store::GetString(std::string_view key, std::string_view def) const {
 
 void Store::Put(std::string_view key, Value value) {
     bool keyChanged = false;
-    std::string validKey = store_detail::ValidUtf8(key, &keyChanged);
+    std::string validKey = ValidUtf8(key, &keyChanged);
     if (keyChanged) {
         Log::Warning("Store: the key \"" + validKey +
                      "\" is not valid UTF-8; its broken bytes were replaced by U+FFFD.");
     }
     if (auto* text = std::get_if<std::string>(&value)) {
         bool textChanged = false;
-        *text = store_detail::ValidUtf8(*text, &textChanged);
+        *text = ValidUtf8(*text, &textChanged);
         if (textChanged) {
             Log::Warning("Store: the text set for \"" + validKey +
                          "\" is not valid UTF-8; its broken bytes were replaced by U+FFFD.");

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/utf8.h"
+#include "platform/format/utf8.h"
 #include "platform/ui/ui_system.h"
 
 namespace boleia {
@@ -125,7 +125,7 @@ static std::string Truncate(const std::string& text, int limit) {
     size_t pos = 0;
     int count = 0;
     while (pos < text.size() && count < limit) {
-        render::Utf8Next(text, &pos);
+        Utf8Next(text, &pos);
         ++count;
     }
     return text.substr(0, pos);
@@ -159,12 +159,12 @@ void InputField::TypeText(std::string_view utf8) {
     if (!focused_) return;
     std::string next = text_;
     size_t pos = 0;
-    size_t count = render::Utf8Decode(text_).size();
+    size_t count = Utf8Decode(text_).size();
     while (pos < utf8.size()) {
-        char32_t cp = render::Utf8Next(utf8, &pos);
+        char32_t cp = Utf8Next(utf8, &pos);
         if (cp < 0x20 || cp == 0x7f) continue;  // no control characters in a line
         if (characterLimit > 0 && int(count) >= characterLimit) break;
-        render::Utf8Append(&next, cp);
+        Utf8Append(&next, cp);
         ++count;
     }
     SetText(next);
@@ -173,7 +173,7 @@ void InputField::TypeText(std::string_view utf8) {
 void InputField::Backspace() {
     if (!focused_) return;
     std::string next = text_;
-    if (render::Utf8PopBack(&next)) SetText(next);
+    if (Utf8PopBack(&next)) SetText(next);
 }
 
 void InputField::OnDisable() {

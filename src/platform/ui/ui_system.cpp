@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/render/canvas2d.h"
 #include "platform/render/font.h"
+#include "platform/render/renderer3d.h"
 #include "platform/render/texture.h"
 #include "platform/ui/rich_text.h"
 
@@ -292,9 +293,12 @@ void UISystem::BeginFrame(World& world) {
 
 // [SECTION] Drawing
 void UISystem::Render(World& world) {
+    // The 3D view renders before the UI (renderOrder); over a drawn screen the UI only adds.
+    const auto* view = world.GetSystem<Renderer3D>();
+    clearScreen_ = !(view && view->drewScreen());
     if (!canvas2d_ || !canvas2d_->Ready()) return;
     Layout(world);  // behaviours changed things during the frame
-    if (clearScreen)
+    if (clearScreen_)
         canvas2d_->Begin(width_, height_, clearColor);
     else
         canvas2d_->Begin(width_, height_);

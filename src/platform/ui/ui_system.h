@@ -23,8 +23,9 @@ public:
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
     void SetCanvas2D(render::Canvas2D* canvas) { canvas2d_ = canvas; }  // null: draw nothing
-    // Until a 3D view draws first, the UI clears the frame itself.
-    bool clearScreen = true;
+    // Whether this frame's UI pass clears the frame first: yes unless the 3D renderer drew the
+    // screen before it (the UI asks Renderer3D when it draws).
+    bool clearScreen() const { return clearScreen_; }
     Color clearColor{0.05f, 0.07f, 0.10f, 1};
 
     // Lays out now (the frame does it too); the driver calls it before reading rects.
@@ -63,6 +64,7 @@ private:
     Ref<PointerHandler> hovered_;
     Ref<InputField> focused_;
     bool mouseWasDown_ = false;
+    bool clearScreen_ = true;
     double time_ = 0;
 };
 

@@ -64,8 +64,8 @@ void VehicleController::Awake() {
 }
 
 void VehicleController::Start() {
-    // The local player's vehicle carries the tag "Truck"; it becomes the active one.
-    if (CompareTag("Truck") && !ActivePlayerVehicle(world()))
+    // The local player's vehicle carries the player vehicle tag; it becomes the active one.
+    if (CompareTag(VehicleSettings::Get().playerVehicleTag) && !ActivePlayerVehicle(world()))
         VehicleSceneManager::Of(world()).RegisterPlayerVehicle(this);
 }
 

@@ -18,6 +18,10 @@ struct VehicleSettings {
     MobileController mobileController = MobileController::TouchScreen;
     float gyroSensitivity = 2.5f;             // tilt: steer = acceleration.x × this
     std::string indicatorClip = "indicator";  // clip name of the turn-signal click
+    // The tag of the local player's vehicle: one so tagged becomes the active player vehicle
+    // when it starts, and the script driver falls back to it. The game names its own at start;
+    // engine-only worlds keep this one.
+    std::string playerVehicleTag = "Player";
 
     static VehicleSettings& Get();
     static void SetMobileController(MobileController type) { Get().mobileController = type; }

@@ -51,7 +51,7 @@ protected:
         GameObject* o =
             tw.world().Instantiate(content::MakeVehiclePrefab(*def), at + Vector3(0, 0.2f, 0),
                                    glm::angleAxis(glm::radians(headingDeg), Vector3(0, 1, 0)));
-        o->tag = "Truck";
+        o->tag = VehicleSettings::Get().playerVehicleTag;
         return o->GetComponent<VehicleController>();
     }
 

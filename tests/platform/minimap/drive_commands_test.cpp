@@ -56,7 +56,7 @@ protected:
         Quaternion heading = glm::angleAxis(std::atan2(dir.x, dir.z), Vector3(0, 1, 0));
         GameObject* truck =
             w.Instantiate(content::MakeVehiclePrefab(*def), lane[0] + Vector3(0, 0.2f, 0), heading);
-        truck->tag = "Truck";
+        truck->tag = VehicleSettings::Get().playerVehicleTag;
         vehicle = truck->GetComponent<VehicleController>();
         driver.print = [this](const std::string& line) { output += line + "\n"; };
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "platform/render/utf8.h"
+#include "platform/format/utf8.h"
 
 namespace boleia::render {
 namespace {

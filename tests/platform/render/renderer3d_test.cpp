@@ -278,10 +278,10 @@ TEST_P(Renderer3DTest, UiDrawsOverThe3DViewWithoutClearingIt) {
     UISystem* ui = UISystem::Of(world);  // added before the renderer, still draws after it
     Renderer3D::Attach(world, window.get());
     world.Frame(0.02f);
-    EXPECT_TRUE(ui->clearScreen) << "no camera: the UI clears the screen itself";
+    EXPECT_TRUE(ui->clearScreen()) << "no camera: the UI clears the screen itself";
     AddCamera(world);
     world.Frame(0.02f);
-    EXPECT_FALSE(ui->clearScreen);
+    EXPECT_FALSE(ui->clearScreen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, Renderer3DTest, testing::Values(false, true),

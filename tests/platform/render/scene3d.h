@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "platform/render/capture.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer3d.h"
-#include "platform/scene/camera.h"
 
 namespace boleia::render::testing_support {
 

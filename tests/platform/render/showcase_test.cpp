@@ -92,7 +92,7 @@ TEST(MenuShowcase, TheMenuDrawsOverTheShowcase) {
     Image shot;
     ASSERT_TRUE(ReadScreen(window->Width(), window->Height(), &shot, &error)) << error;
     WritePNG("menu_showcase.png", shot, &error);
-    EXPECT_FALSE(ui->clearScreen);
+    EXPECT_FALSE(ui->clearScreen());
     EXPECT_EQ(t.world().Find("MenuCanvas/Fundo"), nullptr) << "the painted backdrop is off";
     // Sky at the top right, above the cards.
     Rgb sky = PixelAt(shot, 1270, 10);

@@ -248,5 +248,21 @@ TEST(Driving, TrailerDetachesOnItsKeyAndLowersItsLegs) {
     EXPECT_FALSE(trailer->joint->enabled());
 }
 
+// The game names its player vehicle's tag; a vehicle with any other tag, the engine's default
+// included, is never taken for the player's.
+TEST(Driving, TheVehicleWithTheGamesPlayerTagBecomesTheActiveOne) {
+    DrivingScene s;
+    EXPECT_EQ(VehicleSettings::Get().playerVehicleTag, "Player") << "engine-only default";
+    VehicleSettings::Get().playerVehicleTag = "Caminhão do jogador";
+    VehicleController* other = s.Spawn("tractor_unit", {0, 0.1f, 0});
+    other->gameObject().tag = "Player";
+    VehicleController* player = s.Spawn("tractor_unit", {12, 0.1f, 0});
+    EXPECT_EQ(player->gameObject().tag, "Caminhão do jogador");
+    s.Run(0.1f);
+    EXPECT_EQ(VehicleSceneManager::ActivePlayerVehicle(s.world), player);
+    VehicleSettings::Reset();
+    EXPECT_EQ(VehicleSettings::Get().playerVehicleTag, "Player");
+}
+
 }  // namespace
 }  // namespace boleia::testing

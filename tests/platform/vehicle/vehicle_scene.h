@@ -35,7 +35,7 @@ struct DrivingScene {
         if (!def) return nullptr;
         GameObject* o =
             world.Instantiate(content::MakeVehiclePrefab(*def), at, QuaternionIdentity());
-        o->tag = "Truck";
+        o->tag = VehicleSettings::Get().playerVehicleTag;
         return o->GetComponent<VehicleController>();
     }
 

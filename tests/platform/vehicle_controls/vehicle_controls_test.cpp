@@ -1,9 +1,9 @@
 // On-screen driving controls write the mobile inputs record, finger by finger.
 #include <gtest/gtest.h>
 
-#include "platform/ui/vehicle_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "platform/vehicle_controls/vehicle_controls.h"
 #include "support/test_world.h"
 
 namespace boleia {

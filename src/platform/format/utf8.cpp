@@ -1,7 +1,7 @@
-// UTF-8 decoding with replacement of broken sequences, and encoding.
-#include "platform/render/utf8.h"
+// UTF-8 decoding with replacement of broken sequences, encoding and validation.
+#include "platform/format/utf8.h"
 
-namespace boleia::render {
+namespace boleia {
 
 char32_t Utf8Next(std::string_view text, size_t* pos) {
     const size_t n = text.size();
@@ -92,4 +92,14 @@ bool Utf8PopBack(std::string* text) {
     return true;
 }
 
-}  // namespace boleia::render
+std::string ValidUtf8(std::string_view text, bool* changed) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) Utf8Append(&out, Utf8Next(text, &pos));
+    // A well-formed sequence encodes back to the same bytes, so any difference is a repair.
+    if (changed) *changed = out != text;
+    return out;
+}
+
+}  // namespace boleia

@@ -1,11 +1,12 @@
-// UTF-8 decoding of Portuguese text and of broken input, and encoding back.
-#include "platform/render/utf8.h"
+// UTF-8 decoding of Portuguese text and of broken input, encoding back, and the repair of
+// broken texts before they are stored.
+#include "platform/format/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace boleia::render {
+namespace boleia {
 namespace {
 
 constexpr char32_t R = kReplacementChar;
@@ -94,5 +95,43 @@ TEST(Utf8, PopBackRemovesWholeCharacters) {
     EXPECT_FALSE(Utf8PopBack(&empty));
 }
 
+struct RepairCase {
+    const char* name;
+    std::string bytes;
+    std::string repaired;
+    friend void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Utf8RepairTest : public testing::TestWithParam<RepairCase> {};
+
+// One U+FFFD per broken sequence, by the decoder's own rule, so a stored text reads back as
+// the text field and the font see it; well-formed text (NUL and U+FFFD itself included) is kept.
+TEST_P(Utf8RepairTest, ReplacesEachBrokenSequenceOnce) {
+    const RepairCase& c = GetParam();
+    bool changed = false;
+    EXPECT_EQ(ValidUtf8(c.bytes, &changed), c.repaired);
+    EXPECT_EQ(changed, c.repaired != c.bytes);
+    EXPECT_EQ(ValidUtf8(c.repaired, nullptr), c.repaired) << "a repaired text stays as it is";
+}
+
+const std::string F = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8RepairTest,
+    testing::Values(
+        RepairCase{"WellFormed", "Caminhão € \xF0\x9F\x9A\x9A", "Caminhão € \xF0\x9F\x9A\x9A"},
+        RepairCase{"ReplacementCharItself", F, F},
+        RepairCase{"Nul", std::string("a\0b", 3), std::string("a\0b", 3)},
+        RepairCase{"Empty", "", ""},
+        RepairCase{"LoneBytes", "bad \xC3 byte \xFF end", "bad " + F + " byte " + F + " end"},
+        RepairCase{"Overlong", "\xC0\xAF", F + F},
+        RepairCase{"TruncatedKeepsNext",
+                   "\xE2\x82"
+                   "A",
+                   F + "A"},
+        RepairCase{"Surrogate", "\xED\xA0\x80", F + F + F},
+        RepairCase{"TruncatedAtEnd", "ok\xF0\x9F\x9A", "ok" + F}),
+    [](const testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
+
 }  // namespace
-}  // namespace boleia::render
+}  // namespace boleia

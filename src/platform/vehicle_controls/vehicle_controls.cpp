@@ -1,5 +1,5 @@
 // On-screen driving controls and the hub that hands their sums to the vehicle package.
-#include "platform/ui/vehicle_controls.h"
+#include "platform/vehicle_controls/vehicle_controls.h"
 
 #include <algorithm>
 #include <cmath>

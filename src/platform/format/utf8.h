@@ -1,12 +1,13 @@
-// UTF-8 decoding and encoding for text drawing and text input. Invalid input never fails:
-// each broken sequence becomes one U+FFFD, and nothing is read past the end of the string.
+// UTF-8 for the whole engine: decoding and encoding for text drawing and text input, and the
+// check that keeps stored texts well-formed. Invalid input never fails: each broken sequence
+// becomes one U+FFFD, and nothing is read past the end of the string.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace boleia::render {
+namespace boleia {
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
@@ -24,4 +25,8 @@ void Utf8Append(std::string* out, char32_t cp);
 // Removes the last code point (what a backspace does in a text field); false if empty.
 bool Utf8PopBack(std::string* text);
 
-}  // namespace boleia::render
+// `text` with each broken sequence replaced by one U+FFFD, by the same rule as Utf8Next;
+// *changed (when given) tells whether anything was replaced.
+std::string ValidUtf8(std::string_view text, bool* changed);
+
+}  // namespace boleia
