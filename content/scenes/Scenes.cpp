@@ -2,9 +2,12 @@
 // addresses scenes by these positions.
 #include "content/scenes/Scenes.h"
 
+#include "core/GameNames.h"
+
 namespace boleia {
 
 void RegisterGameScenes(World& world) {
+    names::ApplyToEngine();  // whoever plays the game's scenes plays them with its names
     world.RegisterScene("Boot", BuildBootScene);
     world.RegisterScene("Menu", BuildMenuScene);
     world.RegisterScene("Online", BuildOnlineScene);

@@ -7,7 +7,6 @@
 
 #include "app/Options.h"
 #include "content/scenes/Scenes.h"
-#include "core/GameNames.h"
 #include "platform/automation/drive_commands.h"
 #include "platform/automation/script_driver.h"
 #include "platform/core/log.h"
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    names::ApplyToEngine();
     RegisterDriveCommands();
     ScriptDriver driver;
     if (!options.script.empty() && !driver.Load(options.script, &error)) {

@@ -27,7 +27,8 @@ inline constexpr std::string_view kMainCamera = "MainCamera";
 bool IsActiveScene(std::string_view name);
 
 // Gives the engine the names it leaves to the game (the player vehicle's tag, kTruck). The
-// game calls it once at start; tests that reset the engine's settings call it again.
+// game's scene list applies them (RegisterGameScenes); tests that reset the engine's settings
+// afterwards call it again.
 void ApplyToEngine();
 
 }  // namespace boleia::names
