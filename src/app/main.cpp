@@ -7,7 +7,6 @@
 
 #include "app/Options.h"
 #include "content/scenes/Scenes.h"
-#include "platform/automation/drive_commands.h"
 #include "platform/automation/script_driver.h"
 #include "platform/core/log.h"
 #include "platform/format/format.h"
@@ -39,7 +38,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    RegisterDriveCommands();
     ScriptDriver driver;
     if (!options.script.empty() && !driver.Load(options.script, &error)) {
         std::fprintf(stderr, "boleia: %s\n", error.c_str());

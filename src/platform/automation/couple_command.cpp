@@ -8,8 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/automation/command_table.h"
 #include "platform/automation/drive_commands.h"
-#include "platform/automation/script_driver.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_trailer.h"
@@ -398,14 +398,16 @@ VehicleTrailer* FindNearestFreeTrailer(World& world, const Vector3& from) {
 }
 
 void RegisterCoupleCommand() {
-    ScriptDriver::RegisterCommand("couple", [](World& world, const std::vector<std::string>& words,
-                                               bool first, std::string* failure) {
-        if (first && !Begin(world, words, failure)) {
-            Finish(Job());
-            return true;
-        }
-        return Continue(world, failure);
-    });
+    RegisterCommand({"couple", "couple [S]",
+                     "backs the player's truck onto the nearest free trailer (tagged \"Trailer\") "
+                     "and stops; fails after S game seconds (default 120)",
+                     [](CommandCall& call) {
+                         if (call.first && !Begin(call.world, call.words, &call.failure)) {
+                             Finish(Job());
+                             return true;
+                         }
+                         return Continue(call.world, &call.failure);
+                     }});
 }
 
 }  // namespace boleia

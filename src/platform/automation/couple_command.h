@@ -28,7 +28,7 @@ struct CoupleSettings {
 // The nearest trailer (tagged "Trailer", with a VehicleTrailer not attached) to `from`, or null.
 VehicleTrailer* FindNearestFreeTrailer(World& world, const Vector3& from);
 
-// Registers `couple` with ScriptDriver (once per process is enough).
+// Registers `couple` in the command table (RegisterDriveCommands calls it).
 void RegisterCoupleCommand();
 
 }  // namespace boleia

@@ -8,9 +8,9 @@
 #include <limits>
 #include <memory>
 
+#include "platform/automation/command_table.h"
 #include "platform/automation/couple_command.h"
 #include "platform/automation/ref_path.h"
-#include "platform/automation/script_driver.h"
 #include "platform/minimap/minimap_route.h"
 #include "platform/roads/road_network.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -345,57 +345,70 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
     });
 }
 
+// drive-to REF [S]
+bool DriveTo(CommandCall& call) {
+    World& world = call.world;
+    const std::vector<std::string>& words = call.words;
+    if (call.first && words.size() < 2) return call.Fail("usage: drive-to REF [S]");
+    return DriveFrame(world, words, 2, call.first, &call.failure,
+                      [&](Vector3& goal, std::string* f) {
+                          RefResult r = ResolveRef(world, words[1]);
+                          if (!r.ok() || !r.object) {
+                              *f = r.ok() ? "'" + words[1] + "' names no object" : r.error;
+                              return false;
+                          }
+                          goal = r.object->transform().position();
+                          return true;
+                      });
+}
+
+// drive-route [S]
+bool DriveRoute(CommandCall& call) {
+    World& world = call.world;
+    return DriveFrame(world, call.words, 1, call.first, &call.failure,
+                      [&](Vector3& goal, std::string* f) {
+                          MiniMapRoute* route = FindActiveGpsRoute(world);
+                          if (!route) {
+                              *f = "no active GPS route";
+                              return false;
+                          }
+                          goal = route->destination->position();
+                          return true;
+                      });
+}
+
+// stop
+bool Stop(CommandCall& call) {
+    World& world = call.world;
+    std::string* failure = &call.failure;
+    DriveJob& job = Job();
+    if (call.first) {
+        if (job.driver) job.driver->Release();
+        job.driver.reset();
+        VehicleController* v = FindPlayerVehicle(world);
+        if (!v) {
+            *failure = NoPlayerVehicleFailure();
+            return true;
+        }
+        job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});
+        job.deadline = world.time().time + 120;
+    }
+    return StepJob(world, failure,
+                   [](const RouteDriver&) { return std::string("still moving after 120 s"); });
+}
+
 }  // namespace
 
 void RegisterDriveCommands() {
+    RegisterCommand({"drive-to", "drive-to REF [S]",
+                     "drives the player's vehicle along the roads to REF and stops there; fails "
+                     "after S game seconds (default 900)",
+                     DriveTo});
+    RegisterCommand({"drive-route", "drive-route [S]",
+                     "the same, to the destination of the active GPS route", DriveRoute});
+    RegisterCommand(
+        {"stop", "stop", "brakes the player's vehicle to a standstill (fails after 120 s)", Stop});
     RegisterCoupleCommand();
-    ScriptDriver::RegisterCommand(
-        "drive-to",
-        [](World& world, const std::vector<std::string>& words, bool first, std::string* failure) {
-            if (first && words.size() < 2) {
-                *failure = "usage: drive-to REF [S]";
-                return true;
-            }
-            return DriveFrame(world, words, 2, first, failure, [&](Vector3& goal, std::string* f) {
-                RefResult r = ResolveRef(world, words[1]);
-                if (!r.ok() || !r.object) {
-                    *f = r.ok() ? "'" + words[1] + "' names no object" : r.error;
-                    return false;
-                }
-                goal = r.object->transform().position();
-                return true;
-            });
-        });
-    ScriptDriver::RegisterCommand(
-        "drive-route",
-        [](World& world, const std::vector<std::string>& words, bool first, std::string* failure) {
-            return DriveFrame(world, words, 1, first, failure, [&](Vector3& goal, std::string* f) {
-                MiniMapRoute* route = FindActiveGpsRoute(world);
-                if (!route) {
-                    *f = "no active GPS route";
-                    return false;
-                }
-                goal = route->destination->position();
-                return true;
-            });
-        });
-    ScriptDriver::RegisterCommand("stop", [](World& world, const std::vector<std::string>&,
-                                             bool first, std::string* failure) {
-        DriveJob& job = Job();
-        if (first) {
-            if (job.driver) job.driver->Release();
-            job.driver.reset();
-            VehicleController* v = FindPlayerVehicle(world);
-            if (!v) {
-                *failure = NoPlayerVehicleFailure();
-                return true;
-            }
-            job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});
-            job.deadline = world.time().time + 120;
-        }
-        return StepJob(world, failure,
-                       [](const RouteDriver&) { return std::string("still moving after 120 s"); });
-    });
 }
 
 }  // namespace boleia

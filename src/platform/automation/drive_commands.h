@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/vehicle/vehicle_controller.h"  // Ref<VehicleController> reads need the type
 
 namespace boleia {
 
-class VehicleController;
 class MiniMapRoute;
 
 struct DriveSettings {
@@ -86,7 +86,8 @@ MiniMapRoute* FindActiveGpsRoute(World& world);
 bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vector<Vector3>& path,
                std::string* error);
 
-// Registers drive-to, drive-route, stop and couple with ScriptDriver (once per process is enough).
+// Registers drive-to, drive-route, stop and couple in the command table (command_table.h);
+// RegisterScriptCommands calls it, and calling it again replaces them in place.
 void RegisterDriveCommands();
 
 }  // namespace boleia

@@ -3,7 +3,8 @@
 // One command a line, '#' comments, arguments with blanks in double quotes. Each command
 // takes at least one frame. Leading `set-pref` lines are applied before the first scene
 // loads. Failed lines are printed with their number and what was found; the last line is
-// "script: N passed, M failed".
+// "script: N passed, M failed". The commands are those of the command table
+// (command_table.h); `help` lists them.
 #pragma once
 
 #include <filesystem>
@@ -12,12 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/command_table.h"
 #include "platform/core/fields.h"
 #include "platform/core/world.h"
 
 namespace boleia {
 
 class Store;
+
+// What a running script keeps from one frame, and one command, to the next.
+struct ScriptState {
+    double waitUntil = 0;    // `wait` (game s) and `wait-scene` (real s): when the wait ends
+    std::u32string typing;   // `type`: the text being typed...
+    size_t typed = 0;        // ...and how many of its characters are in
+    std::string releaseKey;  // `key`: let go at the start of the next step
+    std::map<std::string, FieldValue> remembered;  // `remember NAME REF`
+};
 
 class ScriptDriver {
 public:
@@ -41,38 +52,25 @@ public:
     int failed() const { return failed_; }
     std::string Summary() const;
 
-    // Commands added by other parts of the game (e.g. driving commands). A handler is called
-    // every frame while its command runs: `first` on the first call; it returns true when the
-    // command is over, and sets *failure (non-empty) when it failed.
-    using CommandHandler = std::function<bool(World& world, const std::vector<std::string>& words,
-                                              bool first, std::string* failure)>;
-    static void RegisterCommand(const std::string& name, CommandHandler handler);
-
     // Takes a screenshot of the frame just drawn; set by the app when a window exists.
     std::function<bool(const std::filesystem::path&, std::string*)> screenshot;
     // Where output lines go (stdout by default).
     std::function<void(const std::string&)> print;
+    // Writes one output line through `print`.
+    void Out(const std::string& text) const;
 
 private:
     enum class Outcome { Done, Wait };
     Outcome Run(World& world, const Line& line, bool first);
     void Pass() { ++passed_; }
     void Fail(const Line& line, const std::string& message);
-    void Out(const std::string& text) const;
-    void Dump(World& world) const;
-    bool ExpandRemembered(const std::string& text, std::string* out) const;
 
     std::vector<Line> lines_;
-    std::vector<std::pair<int, std::string>> parseErrors_;
     size_t next_ = 0;
     bool active_ = false;  // the current command spans frames
     size_t current_ = 0;
-    double waitUntil_ = 0;
-    size_t typed_ = 0;
-    std::u32string typing_;
-    std::string releaseKey_;
+    ScriptState state_;
     int passed_ = 0, failed_ = 0;
-    std::map<std::string, FieldValue> remembered_;  // `remember NAME REF`
 };
 
 }  // namespace boleia

@@ -176,15 +176,12 @@ namespace {
 TEST(ScriptCommands, RegisteredCommandsRunOverFramesAndReportFailures) {
     test::TestWorld t;
     int calls = 0;
-    ScriptDriver::RegisterCommand("count-to", [&](World&, const std::vector<std::string>& w,
-                                                  bool first, std::string* failure) {
-        if (w.size() != 2) {
-            *failure = "usage: count-to N";
-            return true;
-        }
-        if (first) calls = 0;
-        return ++calls >= std::stoi(w[1]);
-    });
+    RegisterCommand({"count-to", "count-to N", "ends on its Nth frame", [&](CommandCall& call) {
+                         const auto& w = call.words;
+                         if (w.size() != 2) return call.Fail("usage: count-to N");
+                         if (call.first) calls = 0;
+                         return ++calls >= std::stoi(w[1]);
+                     }});
     ScriptDriver driver;
     std::vector<std::string> out;
     driver.print = [&](const std::string& s) { out.push_back(s); };

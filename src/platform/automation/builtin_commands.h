@@ -1,0 +1,44 @@
+// What the built-in script commands share (commands_*.cpp, command_table.cpp and the driver);
+// nothing outside automation uses it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/automation/command_table.h"
+
+namespace boleia {
+
+class Store;
+
+namespace commands {
+
+// One registration function per group, called by RegisterScriptCommands.
+void RegisterWaitCommands();    // commands_waits.cpp: wait, wait-scene
+void RegisterUiCommands();      // commands_ui.cpp: click, type, toggle, slide, key, hold, release
+void RegisterExpectCommands();  // commands_expect.cpp: expect-*
+void RegisterStoreCommands();   // commands_store.cpp: set-pref, remember
+void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
+
+// `set-pref KEY int|float|string VALUE` (all four words): stores the value; false with
+// *failure when the line is malformed.
+bool ApplySetPref(Store& store, const std::vector<std::string>& words, std::string* failure);
+
+// The whole text as a number ("12", "-0.5", "1e3"); false when it is empty or has more.
+bool ParseNumber(const std::string& text, double* out);
+// Equal to about one part in 10^4, as values printed and read back are.
+bool NumbersMatch(double expected, double found);
+// All 17 significant digits.
+std::string FormatNumber(double value);
+// "\"text\"", as failure messages show found texts.
+std::string Quote(const std::string& text);
+
+// The first T on the object or below it (only active ones when activeOnly).
+template <class T>
+T* FindInTree(GameObject& object, bool activeOnly) {
+    if (auto* t = object.GetComponent<T>()) return t;
+    return object.GetComponentInChildren<T>(!activeOnly);
+}
+
+}  // namespace commands
+}  // namespace boleia
