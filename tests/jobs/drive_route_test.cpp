@@ -5,13 +5,13 @@
 #include <string>
 
 #include "content/map/MapBuilder.h"
-#include "content/map/MapComponents.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "jobs/SetMiniMap.h"
 #include "platform/automation/drive_commands.h"
 #include "platform/automation/script_driver.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "road/RoadChunkGeometry.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -80,7 +80,7 @@ TEST_P(DriveRoute, TakesATruckFromSaoPauloToSantosOnTheRoad) {
                 WheelHit hit;
                 if (!wc->GetGroundHit(hit) || !hit.collider) continue;
                 ++wheelChecks;
-                auto* chunk = hit.collider->GetComponent<content::RoadChunkGeometry>();
+                auto* chunk = hit.collider->GetComponent<RoadChunkGeometry>();
                 if (!chunk || chunk->kind == "terrain") {
                     ++offRoad;
                     if (where.empty())
