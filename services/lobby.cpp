@@ -2,8 +2,11 @@
 #include "services/lobby.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "services/errors.h"
+#include "services/names.h"
 
 namespace boleia::services {
 
@@ -27,20 +30,70 @@ Room LobbyService::ViewFor(const Room& room, const std::string& playerId) {
     return view;
 }
 
+size_t LobbyService::AnswerBytes(const Room& room) {
+    constexpr size_t kPerRoom = 256, kPerValue = 48, kPerMember = 64;  // JSON around them
+    size_t bytes = kPerRoom + room.id.size() + room.name.size() + room.hostId.size();
+    for (const auto& [k, v] : room.data) bytes += kPerValue + k.size() + v.value.size();
+    return bytes + room.members.size() * kPerMember;
+}
+
 void LobbyService::CheckData(const std::string& key, const DataValue& value) const {
     if (key.empty() || key.size() > limits_.maxKeyLength)
         throw err::InvalidArgument("data keys must be 1 to " +
-                                   std::to_string(limits_.maxKeyLength) + " characters");
+                                   std::to_string(limits_.maxKeyLength) + " bytes");
+    if (auto fault = NameFault(key); !fault.empty())
+        throw err::InvalidArgument("a data key " + fault);
     if (value.value.size() > limits_.maxValueLength)
         throw err::InvalidArgument("data value of \"" + key + "\" is longer than " +
                                    std::to_string(limits_.maxValueLength) + " bytes");
+}
+
+void LobbyService::CheckDataBytes(const std::map<std::string, DataValue>& data) const {
+    if (limits_.maxDataBytes == 0) return;
+    size_t bytes = 0;
+    for (const auto& [k, v] : data) bytes += k.size() + v.value.size();
+    if (bytes > limits_.maxDataBytes)
+        throw err::InvalidArgument("a room's data (keys and values) may hold at most " +
+                                   std::to_string(limits_.maxDataBytes) + " bytes, this is " +
+                                   std::to_string(bytes));
+}
+
+std::string LobbyService::ReserveRoom(const std::string& playerId) {
+    if (limits_.maxRooms > 0 && store_.rooms->Size() >= limits_.maxRooms)
+        throw err::LimitReached("the service holds its limit of " +
+                                std::to_string(limits_.maxRooms) + " rooms: try again later");
+    std::string id = RandomId(10);
+    if (limits_.maxRoomsPerPlayer <= 0) return id;
+    std::lock_guard lock(hostedMutex_);
+    auto& mine = hosted_[playerId];
+    const int64_t now = clock_.NowMs();
+    // Cost: one read per room the player already hosts (at most the cap).
+    std::erase_if(mine, [&](const std::string& roomId) {
+        auto room = store_.rooms->Get(roomId);
+        return !room || Expired(*room, now) || room->hostId != playerId;
+    });
+    if (mine.size() >= static_cast<size_t>(limits_.maxRoomsPerPlayer))
+        throw err::LimitReached("a player may host at most " +
+                                std::to_string(limits_.maxRoomsPerPlayer) +
+                                " rooms at a time: delete one first");
+    mine.push_back(id);  // booked now, so concurrent creates cannot pass the cap together
+    return id;
+}
+
+void LobbyService::ForgetHosted(const std::string& playerId, const std::string& roomId) {
+    std::lock_guard lock(hostedMutex_);
+    auto it = hosted_.find(playerId);
+    if (it == hosted_.end()) return;
+    std::erase(it->second, roomId);
+    if (it->second.empty()) hosted_.erase(it);
 }
 
 Room LobbyService::Create(const std::string& playerId, const std::string& name, int maxPlayers,
                           bool isPrivate, const std::map<std::string, DataValue>& data) {
     if (name.empty() || name.size() > limits_.maxNameLength)
         throw err::InvalidArgument("name must be 1 to " + std::to_string(limits_.maxNameLength) +
-                                   " characters");
+                                   " bytes");
+    if (auto fault = NameFault(name); !fault.empty()) throw err::InvalidArgument("name " + fault);
     if (maxPlayers < 1 || maxPlayers > limits_.maxPlayersLimit)
         throw err::InvalidArgument("maxPlayers must be 1 to " +
                                    std::to_string(limits_.maxPlayersLimit));
@@ -48,6 +101,7 @@ Room LobbyService::Create(const std::string& playerId, const std::string& name, 
         throw err::InvalidArgument("at most " + std::to_string(limits_.maxDataKeys) +
                                    " data keys per room");
     for (const auto& [k, v] : data) CheckData(k, v);
+    CheckDataBytes(data);
     Room room;
     room.name = name;
     room.maxPlayers = maxPlayers;
@@ -56,8 +110,11 @@ Room LobbyService::Create(const std::string& playerId, const std::string& name, 
     room.createdMs = room.lastHeartbeatMs = clock_.NowMs();
     room.members.push_back({playerId, room.createdMs});
     room.data = data;
-    do room.id = RandomId(10);
-    while (!store_.rooms->Insert(room.id, room));
+    room.id = ReserveRoom(playerId);
+    while (!store_.rooms->Insert(room.id, room)) {
+        ForgetHosted(playerId, room.id);
+        room.id = ReserveRoom(playerId);
+    }
     return room;
 }
 
@@ -97,6 +154,7 @@ Room LobbyService::UpdateData(const std::string& playerId, const std::string& ro
         if (r.data.size() > limits_.maxDataKeys)
             throw err::InvalidArgument("at most " + std::to_string(limits_.maxDataKeys) +
                                        " data keys per room");
+        CheckDataBytes(r.data);
         result = r;
         return Mutation::Write;
     });
@@ -111,7 +169,9 @@ Room LobbyService::Join(const std::string& playerId, const std::string& roomId) 
         if (Expired(r, now)) throw err::LobbyNotFound();
         result = r;
         if (r.IsMember(playerId)) return Mutation::Keep;  // joining twice changes nothing
-        if (r.AvailableSlots() <= 0) throw err::LobbyFull();
+        if (r.WasRemoved(playerId))
+            throw err::Forbidden("the host removed this player from the room");
+        if (r.AvailableSlots() <= 0) throw err::LobbyFull(r.maxPlayers);
         r.members.push_back({playerId, now});
         result = r;
         return Mutation::Write;
@@ -139,6 +199,7 @@ void LobbyService::Delete(const std::string& playerId, const std::string& roomId
         return Mutation::Erase;
     });
     if (!found) throw err::LobbyNotFound();
+    ForgetHosted(playerId, roomId);
 }
 
 void LobbyService::RemovePlayer(const std::string& playerId, const std::string& roomId,
@@ -152,12 +213,15 @@ void LobbyService::RemovePlayer(const std::string& playerId, const std::string& 
                                [&](const Member& m) { return m.playerId == targetPlayerId; });
         if (it == r.members.end()) throw err::NotMember();
         r.members.erase(it);
+        // Removed by the host, a player stays out for the room's life.
+        if (playerId != targetPlayerId) r.removed.push_back(targetPlayerId);
         // A host who leaves hands nothing over: the room stays without a host until it
         // expires, which is how clients see that their host is gone.
         if (r.hostId == targetPlayerId) r.hostId.clear();
         return Mutation::Write;
     });
     if (!found) throw err::LobbyNotFound();
+    if (playerId == targetPlayerId) ForgetHosted(playerId, roomId);
 }
 
 std::vector<std::string> LobbyService::JoinedRooms(const std::string& playerId) {
@@ -189,6 +253,15 @@ size_t LobbyService::Sweep() {
             return erased ? Mutation::Erase : Mutation::Keep;
         });
         if (erased) ++removed;
+    }
+    if (removed > 0) {
+        // Hosts who never come back would otherwise keep their lapsed rooms booked here.
+        std::set<std::string> gone(expired.begin(), expired.end());
+        std::lock_guard lock(hostedMutex_);
+        for (auto it = hosted_.begin(); it != hosted_.end();) {
+            std::erase_if(it->second, [&](const std::string& id) { return gone.count(id) > 0; });
+            it = it->second.empty() ? hosted_.erase(it) : std::next(it);
+        }
     }
     return removed;
 }
