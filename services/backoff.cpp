@@ -19,10 +19,12 @@ void AddressBackoff::Refill(Entry& e, int64_t now) const {
     const double burst = options_.freeFailuresPerMinute;
     const int64_t elapsed = std::max<int64_t>(0, now - e.lastMs);
     e.allowance = std::min(burst, e.allowance + elapsed * burst / 60'000.0);
-    // Every quiet stretch as long as the ceiling halves the strikes: an address that
-    // behaves is forgiven, one that keeps failing stays at long waits.
-    if (e.strikes > 0 && elapsed >= options_.maxWaitMs) {
-        const int64_t halvings = elapsed / std::max<int64_t>(1, options_.maxWaitMs);
+    // Every quiet stretch as long as the ceiling, counted from the end of the last wait,
+    // halves the strikes: an address that behaves is forgiven, one that fails again as
+    // soon as its wait is over stays at long waits.
+    const int64_t quiet = now - std::max(e.lastMs, e.blockedUntilMs);
+    if (e.strikes > 0 && quiet >= options_.maxWaitMs) {
+        const int64_t halvings = quiet / std::max<int64_t>(1, options_.maxWaitMs);
         e.strikes = halvings >= 31 ? 0 : e.strikes >> halvings;
     }
     e.lastMs = now;

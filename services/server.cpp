@@ -62,6 +62,7 @@ bool Server::Start(std::string* error) {
     ro.securePort = options_.relaySecurePort;
     ro.clientIdleMs = options_.clientIdleMs;
     ro.hostIdleMs = options_.hostIdleMs;
+    ro.bindFailures = options_.failures;
     relay_ = std::make_unique<RelayServer>(*store_, *clock_, metrics_, options_.instanceId, ro);
     if (!relay_->Start(error)) return false;
     RelayEndpoint endpoint{options_.instanceId, options_.publicAddress, relay_->Port(),
