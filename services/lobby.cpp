@@ -2,8 +2,6 @@
 #include "services/lobby.h"
 
 #include <algorithm>
-#include <iterator>
-#include <set>
 
 #include "services/errors.h"
 #include "services/names.h"
@@ -11,7 +9,13 @@
 namespace boleia::services {
 
 LobbyService::LobbyService(Store& store, const Clock& clock, LobbyLimits limits)
-    : store_(store), clock_(clock), limits_(limits) {}
+    : store_(store),
+      clock_(clock),
+      limits_(limits),
+      hosted_([this](const std::string& host, const std::string& roomId) {
+          auto room = store_.rooms->Get(roomId);
+          return room && !Expired(*room, clock_.NowMs()) && room->hostId == host;
+      }) {}
 
 Room LobbyService::ViewFor(const Room& room, const std::string& playerId) {
     if (room.IsMember(playerId)) return room;
@@ -63,29 +67,12 @@ std::string LobbyService::ReserveRoom(const std::string& playerId) {
         throw err::LimitReached("the service holds its limit of " +
                                 std::to_string(limits_.maxRooms) + " rooms: try again later");
     std::string id = RandomId(10);
-    if (limits_.maxRoomsPerPlayer <= 0) return id;
-    std::lock_guard lock(hostedMutex_);
-    auto& mine = hosted_[playerId];
-    const int64_t now = clock_.NowMs();
-    // Cost: one read per room the player already hosts (at most the cap).
-    std::erase_if(mine, [&](const std::string& roomId) {
-        auto room = store_.rooms->Get(roomId);
-        return !room || Expired(*room, now) || room->hostId != playerId;
-    });
-    if (mine.size() >= static_cast<size_t>(limits_.maxRoomsPerPlayer))
+    if (limits_.maxRoomsPerPlayer > 0 &&
+        !hosted_.Book(playerId, id, static_cast<size_t>(limits_.maxRoomsPerPlayer)))
         throw err::LimitReached("a player may host at most " +
                                 std::to_string(limits_.maxRoomsPerPlayer) +
                                 " rooms at a time: delete one first");
-    mine.push_back(id);  // booked now, so concurrent creates cannot pass the cap together
     return id;
-}
-
-void LobbyService::ForgetHosted(const std::string& playerId, const std::string& roomId) {
-    std::lock_guard lock(hostedMutex_);
-    auto it = hosted_.find(playerId);
-    if (it == hosted_.end()) return;
-    std::erase(it->second, roomId);
-    if (it->second.empty()) hosted_.erase(it);
 }
 
 Room LobbyService::Create(const std::string& playerId, const std::string& name, int maxPlayers,
@@ -112,7 +99,7 @@ Room LobbyService::Create(const std::string& playerId, const std::string& name, 
     room.data = data;
     room.id = ReserveRoom(playerId);
     while (!store_.rooms->Insert(room.id, room)) {
-        ForgetHosted(playerId, room.id);
+        hosted_.Forget(playerId, room.id);
         room.id = ReserveRoom(playerId);
     }
     return room;
@@ -199,7 +186,7 @@ void LobbyService::Delete(const std::string& playerId, const std::string& roomId
         return Mutation::Erase;
     });
     if (!found) throw err::LobbyNotFound();
-    ForgetHosted(playerId, roomId);
+    hosted_.Forget(playerId, roomId);
 }
 
 void LobbyService::RemovePlayer(const std::string& playerId, const std::string& roomId,
@@ -221,7 +208,7 @@ void LobbyService::RemovePlayer(const std::string& playerId, const std::string& 
         return Mutation::Write;
     });
     if (!found) throw err::LobbyNotFound();
-    if (playerId == targetPlayerId) ForgetHosted(playerId, roomId);
+    if (playerId == targetPlayerId) hosted_.Forget(playerId, roomId);
 }
 
 std::vector<std::string> LobbyService::JoinedRooms(const std::string& playerId) {
@@ -253,15 +240,6 @@ size_t LobbyService::Sweep() {
             return erased ? Mutation::Erase : Mutation::Keep;
         });
         if (erased) ++removed;
-    }
-    if (removed > 0) {
-        // Hosts who never come back would otherwise keep their lapsed rooms booked here.
-        std::set<std::string> gone(expired.begin(), expired.end());
-        std::lock_guard lock(hostedMutex_);
-        for (auto it = hosted_.begin(); it != hosted_.end();) {
-            std::erase_if(it->second, [&](const std::string& id) { return gone.count(id) > 0; });
-            it = it->second.empty() ? hosted_.erase(it) : std::next(it);
-        }
     }
     return removed;
 }

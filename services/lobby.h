@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/clock.h"
+#include "services/owner_book.h"
 #include "services/store.h"
 
 namespace boleia::services {
@@ -99,14 +100,11 @@ private:
     void CheckDataBytes(const std::map<std::string, DataValue>& data) const;
     // Checks the caps on rooms and books a new room id for playerId.
     std::string ReserveRoom(const std::string& playerId);
-    void ForgetHosted(const std::string& playerId, const std::string& roomId);
 
     Store& store_;
     const Clock& clock_;
     LobbyLimits limits_;
-    std::mutex hostedMutex_;  // hosted_
-    // Rooms made through this instance, by host; pruned as rooms go or change hands.
-    std::unordered_map<std::string, std::vector<std::string>> hosted_;
+    OwnerBook hosted_;  // rooms made through this instance, by host
 };
 
 // Names used on the wire; false/nullopt on an unknown name.

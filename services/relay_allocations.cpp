@@ -28,7 +28,11 @@ RelayAllocations::RelayAllocations(Store& store, const Clock& clock, RelayEndpoi
       clock_(clock),
       endpoint_(std::move(endpoint)),
       onCreated_(std::move(onCreated)),
-      limits_(limits) {}
+      limits_(limits),
+      // The relay erases what it frees.
+      owned_([this](const std::string&, const std::string& id) {
+          return store_.allocations->Get(id).has_value();
+      }) {}
 
 namespace {
 
@@ -47,27 +51,12 @@ Allocation NewAllocation(const RelayEndpoint& e, int64_t now) {
 
 std::string RelayAllocations::ReserveAllocation(const std::string& playerId) {
     std::string id = RandomId(relay::kAllocationIdBytes);
-    if (limits_.maxPerPlayer <= 0) return id;
-    std::lock_guard lock(ownedMutex_);
-    auto& mine = owned_[playerId];
-    // The relay erases what it frees. Cost: one read per allocation held (at most the cap).
-    std::erase_if(mine, [&](const std::string& allocationId) {
-        return !store_.allocations->Get(allocationId);
-    });
-    if (mine.size() >= static_cast<size_t>(limits_.maxPerPlayer))
+    if (limits_.maxPerPlayer > 0 &&
+        !owned_.Book(playerId, id, static_cast<size_t>(limits_.maxPerPlayer)))
         throw err::LimitReached("a player may hold at most " +
                                 std::to_string(limits_.maxPerPlayer) +
                                 " relay allocations at a time");
-    mine.push_back(id);
     return id;
-}
-
-void RelayAllocations::ForgetOwned(const std::string& playerId, const std::string& allocationId) {
-    std::lock_guard lock(ownedMutex_);
-    auto it = owned_.find(playerId);
-    if (it == owned_.end()) return;
-    std::erase(it->second, allocationId);
-    if (it->second.empty()) owned_.erase(it);
 }
 
 Allocation RelayAllocations::Create(const std::string& playerId, int maxConnections,
@@ -83,7 +72,7 @@ Allocation RelayAllocations::Create(const std::string& playerId, int maxConnecti
     a.maxConnections = maxConnections;
     a.id = ReserveAllocation(playerId);
     while (!store_.allocations->Insert(a.id, a)) {
-        ForgetOwned(playerId, a.id);
+        owned_.Forget(playerId, a.id);
         a.id = ReserveAllocation(playerId);
     }
     if (onCreated_) onCreated_(a);

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "services/clock.h"
+#include "services/owner_book.h"
 #include "services/store.h"
 
 namespace boleia::services {
@@ -59,16 +57,13 @@ public:
 
 private:
     std::string ReserveAllocation(const std::string& playerId);
-    void ForgetOwned(const std::string& playerId, const std::string& allocationId);
 
     Store& store_;
     const Clock& clock_;
     RelayEndpoint endpoint_;
     std::function<void(const Allocation&)> onCreated_;
     AllocationLimits limits_;
-    std::mutex ownedMutex_;  // owned_
-    // Host allocations made through this instance, by owner; pruned as they are freed.
-    std::unordered_map<std::string, std::vector<std::string>> owned_;
+    OwnerBook owned_;  // host allocations made through this instance, by owner
 };
 
 }  // namespace boleia::services
