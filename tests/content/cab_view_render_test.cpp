@@ -107,7 +107,9 @@ TEST(CabView, TheDashboardFollowsTheController) {
             // Clockwise as the speed grows: the local Z angle falls.
             float angle = speedNeedle->localEulerAngles().z;
             if (angle > 180) angle -= 360;
-            if (lastAngle > -1e8f && k.speedKmh > 0) EXPECT_LT(angle, lastAngle) << k.label;
+            if (lastAngle > -1e8f && k.speedKmh > 0) {
+                EXPECT_LT(angle, lastAngle) << k.label;
+            }
             lastAngle = angle;
         }
     }
