@@ -2,6 +2,7 @@
 #include "content/scenes/DrivingHud.h"
 
 #include "content/kit/UiKit.h"
+#include "content/vehicles/VehicleModels.h"
 #include "controls/BuscarCameraMainAtiva.h"
 #include "controls/ControllerSelector.h"
 #include "controls/GearButtonSelector.h"
@@ -121,6 +122,8 @@ VehicleCameraController* AddVehicleCamera(World& world) {
     cam->farClipPlane = 4000;  // the highways run for kilometres
     eye->AddComponent<AudioListener>();
     auto* controller = rig->AddComponent<VehicleCameraController>();
+    // From the driver's seat the cab's outside (roof, walls, the driver's own body) is hidden.
+    controller->attachTo.occludedLayer = 1u << content::kVehicleShellLayer;
     controller->audioMixer = &AudioSystem::Of(world).mixer();
     auto* finder = rig->AddComponent<BuscarCameraMainAtiva>();
     finder->gpuInstancing = world.FindObjectOfType<GpuInstancingManager>(true);

@@ -124,15 +124,20 @@ Transform* BuildShowroom(GameObject* root) {
     kit::AddPart(r, "Faixa", MeshBuilder::Cylinder(9.15f, 0.06f, 64),
                  {kit::Paint("FaixaPedestal", {0.98f, 0.66f, 0.10f, 1}, 0.5f, 0)}, {0, 0.03f, 0});
     const Color warm{1, 0.95f, 0.88f, 1};
+    // A key light from above, two side lamps and a fill from the camera's side, so that a
+    // dark paint reads as well as a light one.
     kit::AddLight(
         r, "LuzTopo", {0, 14, -4}, {75, 0, 0},
-        {.type = LightType::Spot, .color = warm, .intensity = 2.2f, .range = 30, .spotAngle = 70});
+        {.type = LightType::Spot, .color = warm, .intensity = 3.0f, .range = 32, .spotAngle = 80});
     kit::AddLight(
         r, "LuzEsquerda", {-8, 5, 6}, Vector3(0),
-        {.type = LightType::Point, .color = warm, .intensity = 1.4f, .range = 18, .spotAngle = 60});
+        {.type = LightType::Point, .color = warm, .intensity = 2.2f, .range = 20, .spotAngle = 60});
     kit::AddLight(
         r, "LuzDireita", {8, 5, -6}, Vector3(0),
-        {.type = LightType::Point, .color = warm, .intensity = 1.4f, .range = 18, .spotAngle = 60});
+        {.type = LightType::Point, .color = warm, .intensity = 2.2f, .range = 20, .spotAngle = 60});
+    kit::AddLight(
+        r, "LuzFrente", {0, 4, 12}, Vector3(0),
+        {.type = LightType::Point, .color = {0.9f, 0.95f, 1, 1}, .intensity = 2.0f, .range = 24});
 
     GameObject* point = kit::ChildAtLocal(r, "PontoPreview", {0, kPlinthHeight + 0.05f, 0});
     point->transform().SetLocalEulerAngles({0, -50, 0});  // three-quarter view at the start yaw
