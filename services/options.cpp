@@ -21,6 +21,10 @@ const std::vector<OptionSpec>& OptionSpecs() {
         {"--redis", "BOLEIA_REDIS", "host:port of Redis to share state with other instances"},
         {"--log-level", "BOLEIA_LOG_LEVEL", "debug, info, warning, error or off (default info)"},
         {"--instance-id", "BOLEIA_INSTANCE_ID", "name of this instance (default random)"},
+        // Redis records that clean up after a dead instance.
+        {"--allocation-ttl", "BOLEIA_ALLOCATION_TTL",
+         "seconds a relay allocation or join code in Redis outlives the last renewal by its "
+         "instance (default 30; 1-3600)"},
     };
     return specs;
 }
@@ -32,6 +36,14 @@ bool ReadPort(const std::string& text, int* out) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v > 65535) return false;
     *out = v;
+    return true;
+}
+
+bool ReadSecondsAsMs(const std::string& text, int lo, int hi, int64_t* outMs) {
+    int v = -1;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) return false;
+    *outMs = int64_t{v} * 1000;
     return true;
 }
 
@@ -47,6 +59,8 @@ bool Apply(const std::string& flag, const std::string& value, ServerOptions* o,
         return ReadPort(value, &o->relaySecurePort) || bad("a port 0-65535");
     if (flag == "--log-level")
         return ParseLogLevel(value, &o->logLevel) || bad("debug, info, warning, error or off");
+    if (flag == "--allocation-ttl")
+        return ReadSecondsAsMs(value, 1, 3600, &o->allocationTtlMs) || bad("seconds 1-3600");
     if (value.empty()) return bad("a value");
     if (flag == "--bind")
         o->bindAddress = value;

@@ -36,7 +36,8 @@ bool Server::Start(std::string* error) {
     if (options_.redisAddress.empty()) {
         store_ = MakeMemoryStore();
     } else {
-        store_ = MakeRedisStore(options_.redisAddress, options_.redisPrefix, error);
+        store_ = MakeRedisStore(options_.redisAddress, options_.redisPrefix, error,
+                                options_.allocationTtlMs);
         if (!store_) return false;
     }
     try {

@@ -44,6 +44,9 @@ struct ServerOptions {
     int64_t hostIdleMs = 60'000;
     int sweepIntervalMs = 1000;  // real time between room expiry sweeps
     int httpThreads = 8;
+    // Redis mode: allocations and join codes lapse this long after their relay last
+    // renewed them (it renews them every third of it), so a dead instance's codes go.
+    int64_t allocationTtlMs = 30'000;
 };
 
 class Server {
