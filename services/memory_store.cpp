@@ -101,7 +101,7 @@ private:
 class MemoryRoomTable final : public MemoryTable<Room, RoomOrderIndex>, public RoomIndex {
 public:
     void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
-                   const std::function<bool(const Room&)>& fn) override {
+                   const std::function<bool(const Room&)>& fn, size_t) override {
         std::shared_lock lock(mutex_);
         index_.Walk(field, descending, from, fn);
     }

@@ -27,4 +27,8 @@ T DecodeRecord(std::string_view text) {
     }
 }
 
+// Rooms have a reader of their own that skips the JSON tree (redis_records.cpp).
+template <>
+Room DecodeRecord<Room>(std::string_view text);
+
 }  // namespace boleia::services

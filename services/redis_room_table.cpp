@@ -4,6 +4,7 @@
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "services/errors.h"
 #include "services/redis_records.h"
@@ -43,13 +44,23 @@ std::string SortText(OrderField field, const RoomSortValue& v, bool descending) 
                                         : NameText(v.name, descending);
 }
 
-// The room id at the end of a member of a listing set.
-std::string IdOfMember(OrderField field, bool descending, const std::string& member) {
-    if (field == OrderField::Created) return member.substr(16);
-    const std::string end = descending ? std::string(2, '\xff') : std::string(2, '\0');
-    const size_t at = member.find(end);
-    return at == std::string::npos ? std::string() : member.substr(at + 2);
-}
+// One batch of a walk in one round trip: the next members of a listing set from a bound,
+// each followed by its room's record (false when the room went meanwhile). ARGV: lower
+// bound, count, record key prefix, then where the id starts in a member: a position, or
+// the text that ends the sort value before it.
+constexpr const char* kWalkScript =
+    "local members = redis.call('ZRANGEBYLEX', KEYS[1], ARGV[1], '+', 'LIMIT', 0, ARGV[2]) "
+    "local out = {} "
+    "local at = tonumber(ARGV[4]) "
+    "for _, m in ipairs(members) do "
+    "  local id "
+    "  if at then id = string.sub(m, at) else "
+    "    local e = string.find(m, ARGV[4], 1, true) "
+    "    id = e and string.sub(m, e + #ARGV[4]) or '' end "
+    "  out[#out + 1] = m "
+    "  out[#out + 1] = redis.call('GET', ARGV[3] .. id) "
+    "end "
+    "return out";
 
 // Adds the room's sorted-set entries; ARGV: record, id, then (key, score, member) triples.
 constexpr const char* kInsertScript =
@@ -220,23 +231,31 @@ size_t RedisRoomTable::Size() {
 }
 
 void RedisRoomTable::WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
-                               const std::function<bool(const Room&)>& fn) {
+                               const std::function<bool(const Room&)>& fn, size_t expected) {
     const std::string& set = (field == OrderField::Created ? byCreated_ : byName_)[descending];
     // Every walk goes up its set: the descending sets hold complemented values.
-    std::string lower = from ? "[" + SortText(field, *from, descending) : "-";
-    size_t batch = 32;  // a room panel's page in one read; larger reads as filters refuse rooms
+    std::string lower = from ? std::string("[").append(SortText(field, *from, descending)) : "-";
+    // The page in one read when nothing is refused; larger reads as filters refuse rooms.
+    size_t batch = std::clamp<size_t>(expected, 8, 512);
+    const std::string idAt = field == OrderField::Created
+                                 ? "17"  // after 16 hex digits (Lua counts from 1)
+                                 : std::string(2, descending ? '\xff' : '\0');
     auto lease = pool_->Acquire();
     for (;;) {
-        auto members =
-            lease->Run({"ZRANGEBYLEX", set, lower, "+", "LIMIT", "0", std::to_string(batch)});
-        if (members->elements == 0) return;
-        std::vector<std::string> ids;
-        for (size_t i = 0; i < members->elements; ++i)
-            ids.push_back(IdOfMember(field, descending, ReplyText(members->element[i])));
-        bool more = true;
-        ReadRooms(*lease, ids, [&](const Room& r) { return more = fn(r); });
-        if (!more || members->elements < batch) return;
-        lower = "(" + ReplyText(members->element[members->elements - 1]);
+        auto reply = lease->Run(
+            {"EVAL", kWalkScript, "1", set, lower, std::to_string(batch), prefix_, idAt});
+        const size_t got = reply->elements / 2;
+        for (size_t i = 0; i < got; ++i) {
+            const redisReply* record = reply->element[2 * i + 1];
+            if (record->type != REDIS_REPLY_STRING) continue;  // erased meanwhile
+            if (!fn(DecodeRecord<Room>(std::string_view(record->str, record->len)))) return;
+        }
+        if (got < batch) return;
+        // ZRANGEBYLEX bounds: "-" the start of the set, "[x" from x on, "(x" past x.
+        const redisReply* last = reply->element[2 * (got - 1)];
+        lower.resize(1 + last->len);
+        lower[0] = '(';
+        std::memcpy(lower.data() + 1, last->str, last->len);
         batch = std::min<size_t>(batch * 2, 512);
     }
 }

@@ -29,7 +29,7 @@ public:
     size_t Size() override;
 
     void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
-                   const std::function<bool(const Room&)>& fn) override;
+                   const std::function<bool(const Room&)>& fn, size_t expected) override;
     std::vector<std::string> RoomsHeartbeatedBefore(int64_t cutoffMs, size_t limit) override;
     void RoomsOfPlayer(const std::string& playerId,
                        const std::function<void(const Room&)>& fn) override;

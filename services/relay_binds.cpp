@@ -42,6 +42,8 @@ RelayServer::Lookup RelayServer::Find(const std::string& allocationId, const All
 
 void RelayServer::QueueBind(Endpoint ep, const sockaddr_in& from, const std::string& allocationId,
                             const uint8_t* data, size_t size) {
+    if (!lookupBudget_.Take(from.sin_addr.s_addr, RelaySteadyMs()))
+        return metrics_.CountError("relay_sender_budget");
     const uint64_t sender = RelayAddressKey(static_cast<uint8_t>(ep), from);
     size_t& fromSender = pendingBySender_[sender];
     if (pendingCount_ >= options_.maxPendingBinds || fromSender >= options_.maxPendingPerSender) {
@@ -132,6 +134,8 @@ void RelayServer::OnBind(Endpoint ep, const sockaddr_in& from, const uint8_t* da
     if (!cookies_.Valid(req->cookie, static_cast<uint8_t>(ep), from, req->allocationId,
                         RelaySteadyMs())) {
         // Nothing is looked up before the sender shows that it receives at its address.
+        if (!cookieBudget_.Take(from.sin_addr.s_addr, RelaySteadyMs()))
+            return metrics_.CountError("relay_sender_budget");
         metrics_.CountError("relay_cookie");
         return SendCookie(ep, from, req->allocationId);
     }

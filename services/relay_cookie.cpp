@@ -3,6 +3,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "services/relay_protocol.h"
 
 namespace boleia::services {
@@ -18,17 +21,18 @@ RelayCookies::~RelayCookies() {
 
 Bytes RelayCookies::ForBucket(uint8_t endpoint, const sockaddr_in& from,
                               std::span<const uint8_t> allocationId, int64_t bucket) const {
-    Bytes input{endpoint};
-    const auto* ip = reinterpret_cast<const uint8_t*>(&from.sin_addr.s_addr);
-    input.insert(input.end(), ip, ip + 4);
-    const auto* port = reinterpret_cast<const uint8_t*>(&from.sin_port);
-    input.insert(input.end(), port, port + 2);
-    input.insert(input.end(), allocationId.begin(), allocationId.end());
-    relay::PutU64(input, static_cast<uint64_t>(bucket));
+    // endpoint | IPv4 | port (both as on the wire) | allocation id | bucket u64
+    uint8_t input[1 + 4 + 2 + relay::kAllocationIdBytes + 8] = {endpoint};
+    std::memcpy(input + 1, &from.sin_addr.s_addr, 4);
+    std::memcpy(input + 5, &from.sin_port, 2);
+    std::memcpy(input + 7, allocationId.data(),
+                std::min(allocationId.size(), relay::kAllocationIdBytes));
+    for (int i = 0; i < 8; ++i)
+        input[7 + relay::kAllocationIdBytes + i] = static_cast<uint8_t>(bucket >> (8 * i));
     uint8_t mac[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state st;
     crypto_auth_hmacsha256_init(&st, secret_, sizeof secret_);
-    crypto_auth_hmacsha256_update(&st, input.data(), input.size());
+    crypto_auth_hmacsha256_update(&st, input, sizeof input);
     crypto_auth_hmacsha256_final(&st, mac);
     return Bytes(mac, mac + relay::kCookieBytes);
 }

@@ -56,7 +56,11 @@ bool HmacValid(const Bytes& key, std::span<const uint8_t> data, std::span<const 
 
 Bytes EncodeBind(const Bytes& allocationId, const Bytes& connectionData, uint64_t nonce,
                  const Bytes& key, const Bytes* peerPublicKey, const Bytes& cookie) {
-    Bytes b{kBind, kVersion, static_cast<uint8_t>(cookie.size())};
+    Bytes b;
+    b.reserve(kMinBind + cookie.size() + connectionData.size() + kKxKeyBytes);
+    b.push_back(kBind);
+    b.push_back(kVersion);
+    b.push_back(static_cast<uint8_t>(cookie.size()));
     b.insert(b.end(), cookie.begin(), cookie.end());
     b.insert(b.end(), allocationId.begin(), allocationId.end());
     b.push_back(static_cast<uint8_t>(connectionData.size()));

@@ -65,7 +65,9 @@ RelayServer::RelayServer(Store& store, const Clock& clock, Metrics& metrics, std
       metrics_(metrics),
       instanceId_(std::move(instanceId)),
       options_(std::move(options)),
-      worker_([this](const ServiceError& e) { metrics_.CountError("relay_" + e.Code()); }) {
+      worker_([this](const ServiceError& e) { metrics_.CountError("relay_" + e.Code()); }),
+      cookieBudget_(options_.cookiesPerSender, options_.cookieBurst),
+      lookupBudget_(options_.lookupsPerSender, options_.lookupBurst) {
     EnsureSodium();
 }
 

@@ -25,6 +25,7 @@
 #include "services/clock.h"
 #include "services/metrics.h"
 #include "services/relay_cookie.h"
+#include "services/relay_sender_budget.h"
 #include "services/relay_store_worker.h"
 #include "services/store.h"
 
@@ -45,6 +46,10 @@ struct RelayOptions {
     size_t maxPendingBinds = 1024;          // binds waiting for the store, in all
     size_t maxPendingPerSender = 8;         // ... and from one address
     size_t maxQueuedLookups = 256;          // store reads for binds waiting on the store thread
+    // What one IPv4 address may cost before it has bound: cookies, and store reads for
+    // binds whose allocation is not cached (per second, burst). A bind needs one or two.
+    double cookiesPerSender = 100, cookieBurst = 200;
+    double lookupsPerSender = 50, lookupBurst = 100;
 };
 
 class RelayServer {
@@ -111,6 +116,8 @@ private:
     std::thread thread_;
     RelayCookies cookies_;
     RelayStoreWorker worker_;
+    RelaySenderBudget cookieBudget_;  // relay thread only
+    RelaySenderBudget lookupBudget_;
 
     mutable std::mutex mutex_;                                            // everything below
     std::unordered_map<std::string, std::unique_ptr<Session>> sessions_;  // by host allocation

@@ -62,9 +62,11 @@ public:
     // the walk starts at the first room whose value is `from` or past it in the walk's
     // direction. Stops when fn returns false. fn runs under the table's read lock: it
     // must not call back into the store, and the room it gets lives only for the call.
-    // Cost: log(rooms) to find the start, then one step per room visited.
+    // Cost: log(rooms) to find the start, then one step per room visited. `expected` is
+    // about how many rooms the caller means to take (0: unknown): a backend that reads
+    // rooms in batches (Redis) reads that many first.
     virtual void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
-                           const std::function<bool(const Room&)>& fn) = 0;
+                           const std::function<bool(const Room&)>& fn, size_t expected = 0) = 0;
     // Ids of rooms, private ones included, last heartbeated at or before cutoffMs; at most
     // `limit` of them, for the expiry sweep. Cost: log(rooms) plus the ids returned
     // (memory: one pass over the table, about a millisecond per 30,000 rooms).

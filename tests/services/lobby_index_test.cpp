@@ -200,7 +200,10 @@ TEST_P(LobbyIndexTest, JoinedRoomsAndTheSweepMatchAFullRead) {
     for (int i = 0; i < 4; ++i) Churn();
     std::vector<std::string> players = hosts;
     players.push_back("guest");
-    for (int i = 0; i < 50; ++i) players.push_back("p" + std::to_string(i));
+    for (int i = 0; i < 50; ++i) {
+        players.emplace_back("p");
+        players.back() += std::to_string(i);
+    }
     for (const auto& p : players) ASSERT_EQ(indexed->JoinedRooms(p), scanned->JoinedRooms(p)) << p;
 
     // Half an hour on, every third room is kept alive; half an hour later the rest expire.
@@ -220,6 +223,42 @@ TEST_P(LobbyIndexTest, JoinedRoomsAndTheSweepMatchAFullRead) {
     EXPECT_EQ(scanned->Sweep(), 0u) << "the index missed rooms past their hour";
     EXPECT_EQ(store->rooms->Size(), kept);
     for (const auto& p : players) ASSERT_EQ(indexed->JoinedRooms(p), scanned->JoinedRooms(p)) << p;
+}
+
+TEST_P(LobbyIndexTest, NamesThatBeginOtherNamesSortAsTheirBytesDo) {
+    // Put straight into the table: the lobby refuses control characters in names, the
+    // store must still keep any bytes in order.
+    // U+10FFFF, F4 8F BF BF: the highest bytes UTF-8 has.
+    const std::string names[] = {"a",
+                                 std::string("a\0", 2),
+                                 std::string("a\0\0", 3),
+                                 std::string("a\0b", 3),
+                                 "a\x01",
+                                 "ab",
+                                 "a\xf4\x8f\xbf\xbf",
+                                 "\xf4\x8f\xbf\xbf",
+                                 "b",
+                                 "a\xf4\x8f\xbf\xbf\xf4\x8f\xbf\xbf"};
+    int n = 0;
+    for (const auto& name : names)
+        for (int copy = 0; copy < 2; ++copy) {
+            Room r = indexed->Create("h", "x", 4, false, {});
+            r.name = name;
+            r.createdMs = start + n++ % 3;  // ties on time as well
+            store->rooms->Put(r.id, r);
+        }
+    for (const bool descending : {false, true})
+        for (const auto& bound : {std::string(), std::string("a\0", 2), std::string("a")}) {
+            QueryOptions q;
+            q.count = 3;
+            q.order = {{OrderField::Name, descending}};
+            if (!bound.empty()) q.filters.push_back({FilterField::Name, FilterOp::GE, bound});
+            ExpectSamePages(q, "guest");
+            q.order.push_back({OrderField::Created, !descending});
+            ExpectSamePages(q, "guest");
+            if (HasFatalFailure()) return;
+        }
+    EXPECT_GT(compared, 60u);
 }
 
 TEST_P(LobbyIndexTest, APageReadsAboutTheRoomsItSends) {

@@ -68,7 +68,8 @@ void BindFlood::Run() {
     // One socket only ever gets cookies; the other gets a cookie for each of a batch of
     // made-up ids (loopback keeps the answers in order) and sends every bind again with
     // its cookie.
-    UdpSocket blast, prover;
+    // From another host than the players' (127.0.0.1): the relay budgets by address.
+    UdpSocket blast("127.0.0.2"), prover("127.0.0.2");
     const Bytes key(relay::kKeyBytes, 9), conn(relay::kConnectionDataBytes, 8),
         pub(relay::kKxKeyBytes, 7);
     const Bytes* peerKey = secure_ ? &pub : nullptr;

@@ -27,9 +27,9 @@ private:
     int fd_ = -1;
 };
 
-// Sends, until stopped, binds for made-up allocations without a cookie and, for each
-// cookie the relay answers, the same bind again with it: a bind the relay cannot refuse
-// before it has looked the allocation up.
+// Sends from 127.0.0.2, until stopped, binds for made-up allocations without a cookie
+// and, for each cookie the relay answers, the same bind again with it: a bind the relay
+// cannot refuse before it has looked the allocation up.
 class BindFlood {
 public:
     BindFlood(int relayPort, bool secure);
