@@ -1,12 +1,9 @@
-// Two service instances sharing one Redis: sign-in, rooms, join codes and relaying.
+// Two service instances sharing one Redis: sign-in, rooms, join codes and relaying, also
+// while Redis hangs or the relay is flooded with binds.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "services/relay_client.h"
