@@ -203,6 +203,18 @@ int RunRedisLobbyBench() {
     for (size_t i = 0; i < watched.size(); ++i)
         idle.push_back(100.0 * (CpuSeconds(watched[i]) - cpu0[i]) / idleSeconds);
 
+    // The store's share: the same listing through the library here, one query at a time.
+    QueryOptions panel;
+    panel.count = 25;
+    long direct = 0;
+    const auto directStart = Steady::now();
+    while (Steady::now() - directStart < std::chrono::seconds(1)) {
+        if (lobby.Query("guest", panel).rooms.size() != 25) break;
+        ++direct;
+    }
+    const double directUs =
+        1e6 * std::chrono::duration<double>(Steady::now() - directStart).count() / direct;
+
     long bad = 0;
     const json byName = {{"filters", {{{"field", "name"}, {"op", "EQ"}, {"value", "Sala_5555"}}}}};
     const double named = QueriesPerSecond(daemons, tokens, byName, 1, 2.0, &bad);
@@ -230,6 +242,8 @@ int RunRedisLobbyBench() {
     std::printf("lobby_query --redis: by name (one room): %.0f queries/s\n", named);
     std::printf("lobby_query --redis: listing CPU per query: daemons %.0f us, redis %.0f us\n",
                 daemonUs, redisUs);
+    std::printf("lobby_query --redis: the listing from Redis without HTTP: %.0f us a query\n",
+                directUs);
     if (bad > 0) std::printf("lobby_query --redis: %ld answers were not a full page\n", bad);
     std::printf("lobby_query --redis %d rooms, 2 instances: %.0f queries/s\n", kRooms, listing);
     return bad > 0 ? 1 : 0;
