@@ -51,8 +51,10 @@ void RelayServer::QueueBind(Endpoint ep, const sockaddr_in& from, const std::str
         metrics_.CountError("relay_bind_dropped");  // the peer sends its bind again
         return;
     }
-    auto& waiting = pending_[allocationId];
-    if (waiting.empty()) {
+    // One store read per allocation however many binds wait for it: an entry stays while
+    // its read is out, even with every bind in it dropped.
+    auto [entry, first] = pending_.try_emplace(allocationId);
+    if (first) {
         struct Answer {
             bool failed = true;
             std::optional<Allocation> record;
@@ -74,7 +76,7 @@ void RelayServer::QueueBind(Endpoint ep, const sockaddr_in& from, const std::str
             return;
         }
     }
-    waiting.push_back({ep, from, Bytes(data, data + size), RelaySteadyMs()});
+    entry->second.push_back({ep, from, Bytes(data, data + size), RelaySteadyMs()});
     ++fromSender;
     ++pendingCount_;
 }
@@ -86,12 +88,7 @@ void RelayServer::OnLookedUp(const std::string& allocationId, bool failed,
         waiting = std::move(it->second);
         pending_.erase(it);
     }
-    for (const auto& p : waiting) {
-        --pendingCount_;
-        const uint64_t sender = RelayAddressKey(static_cast<uint8_t>(p.ep), p.from);
-        if (auto s = pendingBySender_.find(sender); s != pendingBySender_.end() && --s->second == 0)
-            pendingBySender_.erase(s);
-    }
+    for (const auto& p : waiting) ForgetPending(p);
     if (failed) {
         // The store did not answer: the binds go unanswered and their peers try again.
         metrics_.CountError("relay_bind_dropped");
@@ -107,21 +104,21 @@ void RelayServer::OnLookedUp(const std::string& allocationId, bool failed,
     for (const auto& p : waiting) OnBind(p.ep, p.from, p.datagram.data(), p.datagram.size());
 }
 
+void RelayServer::ForgetPending(const PendingBind& p) {
+    --pendingCount_;
+    const uint64_t sender = RelayAddressKey(static_cast<uint8_t>(p.ep), p.from);
+    if (auto s = pendingBySender_.find(sender); s != pendingBySender_.end() && --s->second == 0)
+        pendingBySender_.erase(s);
+}
+
 void RelayServer::DropPendingOlderThan(int64_t steadyMs) {
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        auto& waiting = it->second;
+    // An emptied entry stays until its read comes back (see QueueBind).
+    for (auto& [id, waiting] : pending_)
         std::erase_if(waiting, [&](const PendingBind& p) {
             if (p.queuedAtMs > steadyMs) return false;
-            --pendingCount_;
-            const uint64_t sender = RelayAddressKey(static_cast<uint8_t>(p.ep), p.from);
-            if (auto s = pendingBySender_.find(sender);
-                s != pendingBySender_.end() && --s->second == 0)
-                pendingBySender_.erase(s);
+            ForgetPending(p);
             return true;
         });
-        // An emptied entry stays until its read comes back, so no second read is queued.
-        ++it;
-    }
 }
 
 void RelayServer::OnBind(Endpoint ep, const sockaddr_in& from, const uint8_t* data, size_t size) {

@@ -102,6 +102,7 @@ private:
     void QueueBind(Endpoint ep, const sockaddr_in& from, const std::string& allocationId,
                    const uint8_t* data, size_t size);
     void OnLookedUp(const std::string& allocationId, bool failed, std::optional<Allocation> rec);
+    void ForgetPending(const PendingBind& p);  // its counts, once it is answered or dropped
     void DropPendingOlderThan(int64_t steadyMs);
 
     Store& store_;

@@ -161,6 +161,33 @@ TEST_F(RedisScaleOutTest, TheRelayKeepsForwardingWhileRedisHangs) {
     EXPECT_EQ(std::string(e.payload.begin(), e.payload.end()), "pong");
 }
 
+TEST_F(RedisScaleOutTest, ABindThatWaitsForTheStoreIsAnsweredOnceItIsBack) {
+    Player owner = SignIn(0);
+    json a = apis_[0]->Post("/v1/relay/allocations", {{"maxConnections", 2}}, owner.token).body;
+    std::string code =
+        apis_[0]
+            ->Post("/v1/relay/allocations/" + a["allocationIdHex"].get<std::string>() + "/joincode",
+                   json::object(), owner.token)
+            .body["joinCode"];
+    RelayClient host(RelayConfigFor(a, true));
+    std::string error;
+    ASSERT_TRUE(host.Bind(2000, &error)) << error;
+    // Joined through beta: alpha's relay has never seen this allocation.
+    json j = apis_[1]->Post("/v1/relay/join", {{"joinCode", code}}, SignIn(1).token).body;
+    RelayClient client(RelayConfigFor(j, true));
+
+    ASSERT_EQ(kill(redis_.Pid(), SIGSTOP), 0);
+    bool bound = false;
+    std::thread binding([&] { bound = client.Bind(5000, &error); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(redis_.Pid(), SIGCONT);
+    binding.join();
+    ASSERT_TRUE(bound) << error;
+    EXPECT_EQ(client.Index(), 1);
+    RelayEvent e;
+    EXPECT_TRUE(ReceiveType(host, RelayEvent::Type::PeerJoined, &e));
+}
+
 TEST_F(RedisScaleOutTest, AFloodOfBindsLeavesARealBindThrough) {
     Player host = SignIn(0);
     json a = apis_[0]->Post("/v1/relay/allocations", {{"maxConnections", 2}}, host.token).body;
