@@ -36,7 +36,9 @@ std::shared_ptr<render::Texture> NoteIcon(bool struck) {
 }
 
 // The sizes of a row's caption (on the left) and of each of its choices.
-constexpr Vector2 kCaptionSize{260, 56}, kChoiceSize{236, 56};
+// Choices stand every 180 units from x = 280; the right-hand column takes the last 324 units,
+// so the panel needs 1160 units of width.
+constexpr Vector2 kCaptionSize{240, 56}, kChoiceSize{170, 56};
 
 }  // namespace
 
@@ -84,30 +86,30 @@ void AddSettingsPanel(Transform* parent) {
     kit::PlaceLabel(panel, "TituloQualidade", "Qualidade", 26, {32, 88}, kCaptionSize,
                     TextAnchor::MiddleLeft, palette::kMuted);
     settings->toggleQualityLow =
-        kit::PlaceToggle(panel, "toggleQualityLow", "Baixa", {300, 88}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleQualityLow", "Baixa", {280, 88}, kChoiceSize);
     settings->toggleQualityMedium =
-        kit::PlaceToggle(panel, "toggleQualityMedium", "Média", {500, 88}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleQualityMedium", "Média", {460, 88}, kChoiceSize);
     settings->toggleQualityHigh =
-        kit::PlaceToggle(panel, "toggleQualityHigh", "Alta", {700, 88}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleQualityHigh", "Alta", {640, 88}, kChoiceSize);
 
     kit::PlaceLabel(panel, "TituloResolucao", "Resolução", 26, {32, 160}, kCaptionSize,
                     TextAnchor::MiddleLeft, palette::kMuted);
     settings->sliderResolution =
-        kit::PlaceSlider(panel, "sliderResolution", 0.25f, 1.f, 0.5f, {300, 160}, {560, 56});
+        kit::PlaceSlider(panel, "sliderResolution", 0.25f, 1.f, 0.5f, {280, 160}, {530, 56});
 
     kit::PlaceLabel(panel, "TituloSombras", "Sombras", 26, {32, 232}, kCaptionSize,
                     TextAnchor::MiddleLeft, palette::kMuted);
     settings->toggleShadowsOn =
-        kit::PlaceToggle(panel, "toggleShadowsOn", "Ligadas", {300, 232}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleShadowsOn", "Ligadas", {280, 232}, kChoiceSize);
     settings->toggleShadowsOff =
-        kit::PlaceToggle(panel, "toggleShadowsOff", "Desligadas", {500, 232}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleShadowsOff", "Desligadas", {460, 232}, kChoiceSize);
 
     kit::PlaceLabel(panel, "TituloPosProcessamento", "Pós-processamento", 26, {32, 304},
                     kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
     settings->toggleVolumeOn =
-        kit::PlaceToggle(panel, "toggleVolumeOn", "Ligado", {300, 304}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleVolumeOn", "Ligado", {280, 304}, kChoiceSize);
     settings->toggleVolumeOff =
-        kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {500, 304}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {460, 304}, kChoiceSize);
     settings->globalVolume = world.FindObjectOfType<PostProcessVolume>(true);
 
     settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {520, 48},
