@@ -154,6 +154,7 @@ Prefab ListButtonTemplate() {
                       Text* name = CreateText(&root.transform(), "Nome", "", 21,
                                               TextAnchor::MiddleLeft, Color::White());
                       name->bold = true;
+                      name->wrap = false;  // a long name must not run down over the price
                       Rect(*name)->SetStretch(118, 6, 8, 36);
                       Text* price = CreateText(&root.transform(), "Preco", "", 22,
                                                TextAnchor::MiddleLeft, palette::kAccent);
@@ -222,7 +223,7 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
     Transform* p = &page->transform();
 
     auto* field = CreatePanel(p, "AreaToque", Color::Clear(), 0)->AddComponent<ShopTouchField>();
-    Rect(*field)->SetStretch(420, 60, 0, 100);
+    Rect(*field)->SetStretch(460, 60, 0, 100);
     shopCamera->touchField = field;
 
     Transform* listContent = nullptr;
@@ -233,7 +234,7 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
         list->anchorMax = {0, 1};
         list->pivot = {0, 0};
         list->anchoredPosition = {0, 60};
-        list->sizeDelta = {400, -60};
+        list->sizeDelta = {440, -60};
     }
     listContent->gameObject().name = "Lista";
 
@@ -247,12 +248,12 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
     // Along the page's bottom edge: buying and renting beside the list, back at the right.
     const Vector2 bottomLeft{0, 1};
     Button* buy =
-        kit::PlaceButton(p, "btnBuy", "Comprar", kGreen, bottomLeft, {420, 0}, {180, 84}, 26);
+        kit::PlaceButton(p, "btnBuy", "Comprar", kGreen, bottomLeft, {460, 0}, {180, 84}, 26);
     Button* rent = kit::PlaceButton(p, "btnRent", "Alugar (anúncio)", {0.55f, 0.35f, 0.85f, 1},
-                                    bottomLeft, {612, 0}, {240, 84}, 26);
+                                    bottomLeft, {652, 0}, {240, 84}, 26);
     kit::ButtonLabel(*rent)->fontSize = 23;
     Button* select = kit::PlaceButton(p, "btnSelect", "Selecionar", palette::kBlue, bottomLeft,
-                                      {420, 0}, {432, 84}, 26);
+                                      {460, 0}, {432, 84}, 26);
     Button* back = kit::PlaceButton(p, "btnBack", "Voltar", kGrey, {1, 1}, {0, 0}, {180, 84}, 26);
 
     auto* ui = page->AddComponent<VehicleShopUI>();

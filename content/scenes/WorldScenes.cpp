@@ -28,7 +28,7 @@ constexpr Color kGrey{0.3f, 0.32f, 0.36f, 1};
 GameObject* BuildPauseMenu(Transform* canvas, VoltarMenu* back, Button** outFinancas,
                            Button** outAjustes) {
     Button* pause = kit::PlaceButton(canvas, "Pausa", "II", kGrey, {1, 0}, {-24, 20}, {72, 64}, 30);
-    GameObject* shade = CreatePanel(canvas, "MenuPausa", {0, 0, 0, 0.55f}, 0);
+    GameObject* shade = CreatePanel(canvas, "MenuPausa", {0, 0, 0, 0.3f}, 0);
     kit::FillWindow(*shade);
     GameObject* card =
         kit::PlaceCard(&shade->transform(), "Cartao", {0.5f, 0.5f}, {0, 0}, {440, 470}, 22);

@@ -2,6 +2,7 @@
 #include "flow/TelaCarregamento.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace boleia {
 
@@ -9,7 +10,10 @@ void TelaCarregamento::OnEnable() {
     tempo = 0;
     if (Image* bar = barra.get()) bar->fillAmount = 0;
     if (Text* tip = textoDica.get(); tip && !dicas.empty())
-        tip->text = dicas[size_t(world().random().Range(0, int(dicas.size())))];
+        // Picked by the clock, not the world's seeded random source: a tip must not shift the
+        // sequence that deals the freight offers of a repeatable run.
+        tip->text = dicas[size_t(std::chrono::steady_clock::now().time_since_epoch().count()) %
+                          dicas.size()];
 }
 
 void TelaCarregamento::Update() {

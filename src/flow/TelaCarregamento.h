@@ -1,5 +1,6 @@
 // TelaCarregamento: the loading screen's progress bar and tip. Each time the screen shows, the
-// bar fills from empty to full over `duracao` seconds and one of `dicas` is shown.
+// bar fills from empty to full over `duracao` seconds and one of `dicas`, picked by the clock,
+// is shown.
 #pragma once
 
 #include <string>
