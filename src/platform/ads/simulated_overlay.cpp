@@ -89,7 +89,7 @@ void ShowSimulatedOverlay(const std::shared_ptr<AdState>& state,
     GameObject* creative = CreatePanel(root, "Peca", {0.12f, 0.36f, 0.72f, 1}, 28);
     Rect(*creative)->SetAnchored({0.5f, 0.45f}, {0, 0}, {1100, 520});
     GameObject* band = CreatePanel(&creative->transform(), "Faixa", {0.98f, 0.66f, 0.10f, 1}, 0);
-    Rect(*band)->SetAnchored({0.5f, 1}, {0, -40}, {1100, 90}, {0.5f, 1});
+    Rect(*band)->SetAnchored({0.5f, 1}, {0, -20}, {1100, 24}, {0.5f, 1});
 
     Text* title = CreateText(root, "Titulo", "Anúncio", 64);
     title->bold = true;
