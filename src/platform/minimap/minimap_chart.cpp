@@ -249,9 +249,47 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
                 }
     }
 
-    // Markers and their labels.
+    // Labels never cover one another: cities claim their place first (above their built-up
+    // area, else below it), then road numbers and the rest take what is left.
+    std::vector<UIRect> taken;
+    auto claim = [&](Vector2 centre, Vector2 size) {
+        const UIRect r{centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
+        for (const UIRect& t : taken)
+            if (!UIRect::Intersect(t, r).Empty()) return false;
+        taken.push_back(r);
+        return true;
+    };
+    struct Placed {
+        const MapMarker* marker;
+        Vector2 centre;
+    };
+    std::vector<Placed> cityLabels;
+    const float citySize = 22 * scale;
+    if (bold)
+        for (const auto& ref : markers_) {
+            const MapMarker* m = ref.get();
+            if (!m || m->kind != MapMarkerKind::City || m->label.empty()) continue;
+            const Vector2 at = Flat(m->transform().position());
+            const Vector2 p = screen(at);
+            if (!view.Contains(p)) continue;
+            const Vector2 size(bold->MeasureWidth(m->label, citySize) + 6 * scale,
+                               bold->LineHeight(citySize));
+            const float above = screen(at + Vector2(0, m->extentM.y)).y - size.y / 2 - 2 * scale;
+            const float below = screen(at - Vector2(0, m->extentM.y)).y + size.y / 2 + 2 * scale;
+            for (float y : {above, below})
+                if (claim({p.x, y}, size)) {
+                    cityLabels.push_back({m, {p.x, y}});
+                    break;
+                }
+        }
+
     const float icon = 14 * scale;
     const bool close = mppx < 4;  // a city's streets can be told apart
+    auto pointLabel = [&](const MapMarker& m, Vector2 centre, float size, Color color) {
+        if (!close || !font || m.label.empty()) return;
+        const Vector2 extent(font->MeasureWidth(m.label, size), font->LineHeight(size));
+        if (claim(centre, extent)) Label(c, *font, m.label, centre, size, color);
+    };
     for (const auto& ref : markers_) {
         const MapMarker* m = ref.get();
         if (!m || !m->gameObject().activeInHierarchy()) continue;
@@ -267,20 +305,24 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
                 c.FillTriangle({p.x - s * 0.75f, p.y - s * 0.05f},
                                {p.x + s * 0.75f, p.y - s * 0.05f}, {p.x, p.y - s * 0.65f}, kDepot);
                 c.FillRect({p.x - s * 0.22f, p.y + s * 0.2f, s * 0.44f, s * 0.4f}, kLand);
-                if (close && font && !m->label.empty())
-                    Label(c, *font, m->label, {p.x, p.y + s * 1.2f}, 15 * scale, kDepot);
+                pointLabel(*m, {p.x, p.y + s * 1.2f}, 15 * scale, kDepot);
                 break;
             }
             case MapMarkerKind::RoadName: {
-                if (!font || m->label.empty()) break;
+                if (!bold || m->label.empty()) break;
                 const float size = 15 * scale;
                 const float w = bold->MeasureWidth(m->label, size) + 10 * scale;
                 const float h = bold->LineHeight(size) + 4 * scale;
+                if (!claim(p, {w + 4 * scale, h + 4 * scale})) break;
                 c.FillRoundedRect({p.x - w / 2, p.y - h / 2, w, h}, 4 * scale, kShield);
                 c.DrawText(*bold, m->label, {p.x - w / 2 + 5 * scale, p.y - h / 2 + 2 * scale},
                            size, {1, 1, 1, 1});
-                if (close && !m->subLabel.empty())
-                    Label(c, *font, m->subLabel, {p.x, p.y + h}, 14 * scale, kInk);
+                if (close && font && !m->subLabel.empty()) {
+                    const float sub = 14 * scale;
+                    const Vector2 at(p.x, p.y + h);
+                    if (claim(at, {font->MeasureWidth(m->subLabel, sub), font->LineHeight(sub)}))
+                        Label(c, *font, m->subLabel, at, sub, kInk);
+                }
                 break;
             }
             default: {
@@ -288,17 +330,12 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
                 c.FillRoundedRect({p.x - icon / 2 - 2, p.y - icon / 2 - 2, icon + 4, icon + 4},
                                   icon / 2 + 2, {1, 1, 1, 1});
                 c.FillRoundedRect({p.x - icon / 2, p.y - icon / 2, icon, icon}, icon / 2, col);
-                if (close && font && !m->label.empty())
-                    Label(c, *font, m->label, {p.x, p.y + icon * 1.2f}, 14 * scale, col);
+                pointLabel(*m, {p.x, p.y + icon * 1.2f}, 14 * scale, col);
             }
         }
     }
-    if (bold)
-        for (const auto& ref : markers_)
-            if (const MapMarker* m = ref.get(); m && m->kind == MapMarkerKind::City) {
-                const Vector2 p = screen(Flat(m->transform().position()));
-                if (view.Contains(p)) Label(c, *bold, m->label, p, 22 * scale, kInk);
-            }
+    for (const Placed& placed : cityLabels)
+        Label(c, *bold, placed.marker->label, placed.centre, citySize, kInk);
 
     // The player's arrow, pointing the way the vehicle faces.
     if (const Transform* t = player.get()) {

@@ -109,8 +109,8 @@ TEST(MiniMapChartRender, ShowsTheArrowTheRouteAndTheCityNamesOverTheHud) {
     EXPECT_TRUE(blue({450, 337.5f}));
     EXPECT_FALSE(blue({-1500, -1125}));
 
-    // "Norte" in ink over its city; plain land has none.
-    EXPECT_GT(InkAround(image, chart->ToCanvas({2000, 1500}), {36, 10}), 40);
+    // "Norte" in ink just above its city's area; plain land has none.
+    EXPECT_GT(InkAround(image, chart->ToCanvas({2000, 1620}) - Vector2(0, 14), {36, 10}), 40);
     EXPECT_EQ(InkAround(image, chart->ToCanvas({1500, -1200}), {36, 10}), 0);
 }
 
