@@ -4,6 +4,8 @@
 #include <map>
 #include <tuple>
 
+#include "content/map/MapGeometry.h"
+
 namespace boleia::content {
 
 namespace {
@@ -32,14 +34,15 @@ void Group(const std::vector<Color>& colors, const std::vector<uint32_t>& indice
     }
     for (auto& [key, list] : byColor) {
         auto [r, g, b] = key;
-        materials.push_back(palette.Lit({r, g, b, 1}));
+        const Color color{r, g, b, 1};
+        materials.push_back(palette.Textured(color, GroundSurfaceOf(color)));
         lists.push_back(std::move(list));
     }
 }
 
 }  // namespace
 
-ChunkMesh BuildChunkMesh(const RoadChunkGeometry& geo, MapPalette& palette) {
+ChunkMesh BuildChunkMesh(const RoadChunkGeometry& geo, MapPalette& palette, Vector3 worldOrigin) {
     ChunkMesh out;
     out.mesh = std::make_shared<Mesh>();
     out.mesh->name = geo.kind;
@@ -52,8 +55,14 @@ ChunkMesh BuildChunkMesh(const RoadChunkGeometry& geo, MapPalette& palette) {
     std::vector<std::vector<uint32_t>> lists;
     Group(geo.colors, geo.indices, 0, palette, lists, out.materials);
     Group(geo.markingColors, geo.markingIndices, markingBase, palette, lists, out.materials);
+    // Ground textures repeat in world metres, so neighbouring chunks meet without a seam.
+    const Vector3 at = worldOrigin;
+    std::vector<Vector2> uv;
+    uv.reserve(vertices.size());
+    for (const Vector3& v : vertices) uv.push_back(Vector2(v.x + at.x, v.z + at.z) / kGroundTileM);
     out.mesh->SetVertices(std::move(vertices));
     out.mesh->SetNormals(std::move(normals));
+    out.mesh->SetUV(std::move(uv));
     out.mesh->SetSubMeshes(lists);
     return out;
 }

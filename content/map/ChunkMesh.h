@@ -19,6 +19,9 @@ struct ChunkMesh {
 
 // A triangle takes the (rounded) mean colour of its corners: the map's generator gives each
 // strip its own vertices, so a road strip keeps one colour and terrain gets flat facets.
-ChunkMesh BuildChunkMesh(const RoadChunkGeometry& geo, MapPalette& palette);
+// Surfaces take their texture (MapSurface) with UVs in world metres: `worldOrigin` is where
+// the chunk's local origin stands, so neighbouring chunks meet without a seam.
+ChunkMesh BuildChunkMesh(const RoadChunkGeometry& geo, MapPalette& palette,
+                         Vector3 worldOrigin = Vector3(0));
 
 }  // namespace boleia::content

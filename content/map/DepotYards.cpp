@@ -12,6 +12,8 @@ constexpr float kRearMarginM = 1.5f;  // between the trailer's rear and the yard
 constexpr float kBayOffsetM = 4.5f;   // lane centre line beyond the street's edge
 constexpr float kYardDepthM = 16;     // yard width across, from the street's edge
 constexpr float kFinishOffsetM = 2;   // destination marker, off the street's centre line
+constexpr float kLotInsetM = 2.5f;    // buildings keep this far inside the pavement's edge
+constexpr float kWarehouseGapM = 1;   // between the yard's back edge and the warehouse's docks
 
 float BlockSizeOf(const CityLayout& c) {
     for (const auto& s : c.streets)
@@ -93,6 +95,9 @@ bool LayOutDepotYard(const CityLayout& city, const DepotPlacement& depot, float 
     out.finish = at(b / 2, kFinishOffsetM);
     out.yard = rect(h, b - h, h, h + kYardDepthM);
     out.lane = rect(uKingpin, uLaneEnd, vBay - kYardLaneWidthM / 2, vBay + kYardLaneWidthM / 2);
+    out.warehouse = rect(h + kLotInsetM, b - h - kLotInsetM, h + kYardDepthM + kWarehouseGapM,
+                         b - h - kLotInsetM);
+    out.warehouseFacing = -across;
     return true;
 }
 
@@ -115,7 +120,7 @@ bool LayOutDepotYards(const MapLayout& layout, std::vector<DepotYardLayout>& out
 
 bool TouchesDepotYard(const std::vector<DepotYardLayout>& yards, const GroundRect& r) {
     for (const DepotYardLayout& y : yards)
-        if (y.yard.Overlaps(r) || y.lane.Overlaps(r)) return true;
+        if (y.yard.Overlaps(r) || y.lane.Overlaps(r) || y.warehouse.Overlaps(r)) return true;
     return false;
 }
 

@@ -5,7 +5,8 @@
 // straight lane 7 m wide runs through the yard, over the cross street and into the next block,
 // kept clear of buildings. The entry marker stands on that lane 16 m ahead of the kingpin, so
 // a truck that stops in it is lined up to back onto the trailer. Jobs to the depot end on the
-// depot's street, beside the yard.
+// depot's street, beside the yard. Behind the yard, across from the street, stands the
+// depot's warehouse with its loading docks facing the yard.
 #pragma once
 
 #include <string>
@@ -35,6 +36,8 @@ struct DepotYardLayout {
     Vector3 kingpin{0};                      // where the trailer's kingpin stands (ground level)
     Vector3 laneDirection{0, 0, 1};          // from the kingpin out of the bay
     GroundRect yard, lane;                   // paved yard; the clear lane ahead of the kingpin
+    GroundRect warehouse;                    // behind the yard, across from the street
+    Vector3 warehouseFacing{0, 0, 1};        // from the warehouse towards the yard (its docks)
 };
 
 inline constexpr float kYardLaneWidthM = 7;
@@ -52,7 +55,7 @@ bool LayOutDepotYard(const CityLayout& city, const DepotPlacement& depot, float 
 bool LayOutDepotYards(const MapLayout& layout, std::vector<DepotYardLayout>& out,
                       std::string& error);
 
-// True when a ground rectangle touches any yard or lane (buildings keep off these).
+// True when a ground rectangle touches any yard, lane or warehouse (buildings keep off these).
 bool TouchesDepotYard(const std::vector<DepotYardLayout>& yards, const GroundRect& r);
 
 }  // namespace boleia::content

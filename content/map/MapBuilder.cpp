@@ -5,6 +5,7 @@
 #include "content/map/DepotYards.h"
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
+#include "content/map/MapMarkers.h"
 #include "content/map/MapVisuals.h"
 #include "controls/DayLengthSetting.h"
 #include "jobs/DepotSite.h"
@@ -155,6 +156,7 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     BuildSigns(*root, layout);
     BuildDepots(*root, layout, yards);
     AddMapVisuals(world, *root, layout, field);
+    AddMapMarkers(*root, layout);
     world.EndBuild();
     return true;
 }

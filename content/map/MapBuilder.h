@@ -7,6 +7,8 @@
 //   Terrain/Tile_<i>_<k>         MeshCollider + RoadChunkGeometry, child "Visual"
 //   Signs/Sign<i>                RoadSign + post BoxCollider, child "Visual"
 //   Depots/<depot id>            DepotSite
+//   Roads/<highway id>/NomeNoMapa  MapMarker with the highway's number (cities and depots
+//                                carry theirs on their own objects; MapMarkers)
 //   Props/<highway>_<i>/Tree     roadside trees, one group per 400 m (MapVisuals)
 // Every "Visual" child carries its chunk's mesh; cities get "Buildings"; the root carries the
 // MapDetailCulling that shows props near the camera only.

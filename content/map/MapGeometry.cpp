@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/map/MapPalette.h"
 #include "platform/roads/polyline.h"
 
 namespace boleia::content {
@@ -12,11 +13,12 @@ namespace {
 
 constexpr Color kGrass{0.30f, 0.45f, 0.20f}, kDryGrass{0.46f, 0.43f, 0.27f};
 constexpr Color kAsphalt{0.16f, 0.16f, 0.17f}, kShoulder{0.34f, 0.33f, 0.31f};
-constexpr Color kPavement{0.55f, 0.54f, 0.52f};
+constexpr Color kPavement{0.55f, 0.54f, 0.52f}, kKerb{0.74f, 0.74f, 0.72f};
 constexpr Color kWhiteLine{0.92f, 0.92f, 0.90f}, kYellowLine{0.95f, 0.75f, 0.10f};
 constexpr Color kBlockColors[] = {
     {0.62f, 0.57f, 0.48f}, {0.28f, 0.48f, 0.24f}, {0.58f, 0.50f, 0.45f}, {0.50f, 0.52f, 0.55f}};
 constexpr float kLineWidthM = 0.15f, kLineLiftM = 0.03f;
+constexpr float kKerbWidthM = 0.3f;
 constexpr float kDashM = 4, kDashGapM = 8;
 
 // Up-facing triangle, clockwise seen from above (front face from above).
@@ -161,6 +163,17 @@ void BuildHighwayChunk(const HighwayLayout& h, std::span<const Vector3> sides, i
     GrowBounds(geo);
 }
 
+MapSurface GroundSurfaceOf(const Color& color) {
+    const Color c = MapPalette::Quantized(color);
+    auto is = [&](const Color& k) { return MapPalette::Quantized(k) == c; };
+    if (is(kAsphalt) || is(kShoulder)) return MapSurface::Asphalt;
+    if (is(kKerb)) return MapSurface::Kerb;
+    if (is(kPavement) || is(kBlockColors[3])) return MapSurface::Paving;
+    if (is(kWhiteLine) || is(kYellowLine)) return MapSurface::Plain;
+    // Ground: green reads as grass, the dry and bare shades as dirt.
+    return c.g > c.r + 0.06f ? MapSurface::Grass : MapSurface::Dirt;
+}
+
 // [SECTION] Cities
 void BuildCityGeometry(const CityLayout& c, const RoadProfileData& street, float plateMarginM,
                        const Vector3& origin, RoadChunkGeometry& geo) {
@@ -191,11 +204,22 @@ void BuildCityGeometry(const CityLayout& c, const RoadProfileData& street, float
                  kBlockColors[index % 4]);
         }
     }
-    // Streets, then their centre lines.
+    // Streets with a kerb stone along each edge, then their centre lines.
     for (const auto& s : c.streets) {
         Vector3 a = s.front(), b = s.back();
-        quad(std::min(a.x, b.x) - streetHalf, std::min(a.z, b.z) - streetHalf,
-             std::max(a.x, b.x) + streetHalf, std::max(a.z, b.z) + streetHalf, 0.01f, kAsphalt);
+        const float lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
+        const float lz = std::min(a.z, b.z), hz = std::max(a.z, b.z);
+        quad(lx - streetHalf, lz - streetHalf, hx + streetHalf, hz + streetHalf, 0.01f, kAsphalt);
+        const bool alongX = hx - lx > hz - lz;
+        for (float side : {-1.f, 1.f}) {
+            const float e = side * streetHalf, w = side * (streetHalf + kKerbWidthM);
+            if (alongX)
+                quad(lx - streetHalf, lz + std::min(e, w), hx + streetHalf, lz + std::max(e, w),
+                     0.008f, kKerb);
+            else
+                quad(lx + std::min(e, w), lz - streetHalf, lx + std::max(e, w), hz + streetHalf,
+                     0.008f, kKerb);
+        }
         AddDashes(geo, s, 0, 0, origin, kWhiteLine);
     }
     GrowBounds(geo);

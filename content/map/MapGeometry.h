@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/map/MapLayout.h"
+#include "content/map/MapTextures.h"
 #include "road/RoadChunkGeometry.h"
 
 namespace boleia::content {
@@ -32,6 +33,10 @@ void BuildHighwayChunk(const HighwayLayout& h, std::span<const Vector3> sides, i
 // The visual city: pavement plate, blocks, street asphalt and centre lines, around `origin`.
 void BuildCityGeometry(const CityLayout& c, const RoadProfileData& street, float plateMarginM,
                        const Vector3& origin, RoadChunkGeometry& geo);
+
+// The surface a ground colour of these meshes stands for (asphalt, kerb, paving, grass, dirt);
+// lane markings and anything else are Plain.
+MapSurface GroundSurfaceOf(const Color& color);
 
 // A coarse height field under the whole map, kept at least 1.5 m under every road and city.
 class TerrainField {

@@ -33,6 +33,20 @@ std::shared_ptr<Material> MapPalette::Lit(const Color& color) {
     return slot;
 }
 
+std::shared_ptr<Material> MapPalette::Textured(const Color& color, MapSurface surface) {
+    if (surface == MapSurface::Plain) return Lit(color);
+    auto [r, g, b] = KeyOf(color);
+    auto& slot = textured_[{r, g, b, int(surface)}];
+    if (!slot) {
+        slot = Material::Create("Standard");
+        slot->name = "MapTextured";
+        slot->SetColor(Quantized(color));
+        slot->SetMainTexture(MapSurfaceTexture(surface));
+        slot->SetFloat("_Smoothness", surface == MapSurface::Facade ? 0.3f : 0.1f);
+    }
+    return slot;
+}
+
 std::shared_ptr<Material> MapPalette::Glowing(const Color& color, float glow) {
     auto [r, g, b] = KeyOf(color);
     auto& slot = glowing_[{r, g, b, Step(glow)}];

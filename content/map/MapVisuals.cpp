@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "content/kit/SceneKit.h"
+#include "content/map/BuildingMeshes.h"
 #include "content/map/ChunkMesh.h"
 #include "content/map/DepotYards.h"
 #include "content/map/SignText.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr Color kFacades[] = {{0.78f, 0.74f, 0.66f}, {0.62f, 0.60f, 0.58f}, {0.80f, 0.62f, 0.48f},
                               {0.55f, 0.62f, 0.70f}, {0.88f, 0.86f, 0.80f}, {0.66f, 0.45f, 0.38f}};
+constexpr Color kShopTints[] = {{1, 1, 1}, {1, 0.95f, 0.85f}, {0.9f, 0.95f, 1}};
+constexpr Color kRoof{0.32f, 0.31f, 0.30f};
+constexpr Color kWarehouseWall{0.78f, 0.80f, 0.82f}, kWarehouseRoofColor{0.45f, 0.47f, 0.5f};
+constexpr Color kDock{0.62f, 0.61f, 0.58f};
+constexpr Color kRailSteel{0.72f, 0.74f, 0.76f}, kRailPost{0.5f, 0.5f, 0.52f};
 constexpr Color kTrunk{0.36f, 0.25f, 0.16f};
 constexpr Color kLeaves[] = {{0.16f, 0.36f, 0.14f}, {0.24f, 0.42f, 0.16f}};
 constexpr Color kSignGreen{0.04f, 0.36f, 0.18f}, kSignWhite{0.96f, 0.96f, 0.94f};
@@ -105,7 +111,7 @@ int AddChunkVisuals(GameObject& root, MapPalette& palette) {
     for (RoadChunkGeometry* geo : root.GetComponentsInChildren<RoadChunkGeometry>(true)) {
         Transform* visual = geo->transform().Find("Visual");
         if (!visual || geo->indices.empty()) continue;
-        ChunkMesh built = BuildChunkMesh(*geo, palette);
+        ChunkMesh built = BuildChunkMesh(*geo, palette, geo->transform().position());
         // Flat ground throws no shadow worth its cost in the shadow pass.
         kit::PaintPart(visual->gameObject(), built.mesh, std::move(built.materials), false);
         ++n;
@@ -118,10 +124,10 @@ int AddCityBuildings(GameObject& root, const MapLayout& layout, MapPalette& pale
                      MapDetailCulling& culling) {
     Transform* cities = root.transform().Find("Cities");
     if (!cities) return 0;
-    auto box = MeshBuilder::Box({1, 1, 1}, {0, 0.5f, 0});  // scaled per building, base at 0
     std::vector<DepotYardLayout> yards;
     std::string yardError;
     if (!LayOutDepotYards(layout, yards, yardError)) yards.clear();  // the builder reports it
+    auto roof = palette.Lit(kRoof);
     std::mt19937 rng(20240115);
     std::uniform_real_distribution<float> unit(0, 1);
     int count = 0, index = 0;
@@ -155,12 +161,22 @@ int AddCityBuildings(GameObject& root, const MapLayout& layout, MapPalette& pale
                         1 - std::min(1.f, std::hypot(cx - c.center.x, cz - c.center.z) /
                                               std::max(1.f, cityRadius));
                     const float h = (6 + unit(rng) * 14 + central * 30 * unit(rng)) * big;
+                    const int floors = std::max(1, int(std::lround(h / kFloorM)));
+                    // Whole metres, so equal buildings share a mesh (and a draw call).
+                    const float w = std::round(lotW - 2 - unit(rng) * 2);
+                    const float d = std::round(lotD - 2 - unit(rng) * 2);
                     const Vector3 at(cx, c.center.y + 0.01f, cz);
                     GameObject* b = kit::ChildAtWorld(&group->transform(),
                                                       "Building" + std::to_string(index++), at);
-                    b->transform().localScale = {lotW - 2 - unit(rng) * 2, h,
-                                                 lotD - 2 - unit(rng) * 2};
-                    kit::PaintPart(*b, box, {palette.Lit(kFacades[rng() % std::size(kFacades)])},
+                    const Color facade = kFacades[rng() % std::size(kFacades)];
+                    // Shops on the ground floor of most buildings towards the centre.
+                    const bool shops = unit(rng) < 0.35f + central * 0.6f;
+                    auto ground = shops
+                                      ? palette.Textured(kShopTints[rng() % std::size(kShopTints)],
+                                                         MapSurface::ShopFront)
+                                      : palette.Textured(facade, MapSurface::Facade);
+                    kit::PaintPart(*b, BuildingMesh(w, d, floors),
+                                   {palette.Textured(facade, MapSurface::Facade), ground, roof},
                                    true);
                     ++count;
                 }
@@ -207,6 +223,49 @@ int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,
                  yard->kingpin + f * 2.f + r * (1.8f * side), 0.15f);
         line("FaixaFundo", rear - r * 1.8f, rear + r * 1.8f, 0.15f);
         culling.groups.push_back({patio, yard->kingpin, 40, kBuildingDrawM, -1});
+        ++count;
+    }
+    return count;
+}
+
+// [SECTION] Depot warehouses
+int AddDepotWarehouses(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+                       MapDetailCulling& culling) {
+    Transform* depots = root.transform().Find("Depots");
+    std::vector<DepotYardLayout> yards;
+    std::string error;
+    if (!depots || !LayOutDepotYards(layout, yards, error)) return 0;
+    auto walls = palette.Textured(kWarehouseWall, MapSurface::Warehouse);
+    auto doors = palette.Textured({1, 1, 1, 1}, MapSurface::DockDoor);
+    auto roof = palette.Lit(kWarehouseRoofColor);
+    auto dock = palette.Textured(kDock, MapSurface::Paving);
+    constexpr float kHeightM = 8, kDockHeightM = 1.2f, kDockDepthM = 2.2f;
+    int count = 0;
+    for (const DepotYardLayout& y : yards) {
+        Transform* depot = depots->Find(y.depotId);
+        const Vector2 size = y.warehouse.max - y.warehouse.min;
+        if (!depot || size.x < 8 || size.y < 8) continue;
+        // The warehouse's own frame: +z towards the yard, x along its loading side.
+        const Vector3 facing = y.warehouseFacing;
+        const bool facesAlongZ = std::abs(facing.z) > std::abs(facing.x);
+        const float length = facesAlongZ ? size.x : size.y;
+        const float depth = (facesAlongZ ? size.y : size.x) - kDockDepthM;
+        const Vector2 mid = (y.warehouse.min + y.warehouse.max) * 0.5f;
+        const float ground = depot->position().y;
+        const Vector3 centre = Vector3(mid.x, ground, mid.y) - facing * (kDockDepthM / 2);
+        GameObject* house = kit::ChildAtWorld(depot, "Armazem", centre);
+        house->transform().SetRotation(
+            glm::angleAxis(std::atan2(facing.x, facing.z), Vector3(0, 1, 0)));
+        const int bays = std::max(1, int(length / 6));
+        kit::PaintPart(*house, WarehouseMesh(length, depth, kHeightM, bays, kDockHeightM),
+                       {walls, doors, roof}, true);
+        // The loading dock: a concrete platform at the trailers' bed height along the doors.
+        GameObject* platform = world.CreateObject("Doca", &house->transform());
+        kit::PaintPart(*platform,
+                       MeshBuilder::Box({length, kDockHeightM, kDockDepthM},
+                                        {0, kDockHeightM / 2, depth / 2 + kDockDepthM / 2}),
+                       {dock}, false);
+        culling.groups.push_back({house, centre, length, kBuildingDrawM, -1});
         ++count;
     }
     return count;
@@ -270,6 +329,91 @@ int AddRoadsideTrees(World& world, GameObject& root, const MapLayout& layout,
     return count;
 }
 
+// [SECTION] Guard rails
+int AddGuardRails(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+                  MapDetailCulling& culling) {
+    constexpr float kRailLowM = 0.5f, kRailHighM = 0.82f, kPostEveryM = 4, kEndGapM = 60;
+    constexpr float kRailDrawM = 600;
+    GameObject* rails = world.CreateObject("Rails", &root.transform());
+    auto steel = palette.Lit(kRailSteel), posts = palette.Lit(kRailPost);
+    int count = 0;
+    for (const HighwayLayout& h : layout.highways) {
+        const std::vector<Vector3> sides = SideVectors(h.centre);
+        const int n = int(h.centre.size());
+        // Offsets to the right of the centre line: both outer edges, and the median's sides.
+        std::vector<float> offsets{-(h.profile.HalfWidth() - 0.3f), h.profile.HalfWidth() - 0.3f};
+        if (h.profile.median >= 1.5f)
+            for (float side : {-1.f, 1.f}) offsets.push_back(side * (h.profile.median / 2 - 0.3f));
+        float walked = 0;
+        std::vector<float> along(size_t(n), 0);
+        for (int i = 1; i < n; ++i)
+            along[size_t(i)] = walked +=
+                glm::distance(h.centre[size_t(i)], h.centre[size_t(i - 1)]);
+        const float total = walked;
+        for (int first = 0, index = 0; first + 1 < n; first += kHighwayChunkSamples, ++index) {
+            const int last = std::min(n - 1, first + kHighwayChunkSamples);
+            const Vector3 origin = h.centre[size_t(first)];
+            std::vector<Vector3> v, nrm;
+            std::vector<Vector2> uv;
+            std::vector<std::vector<uint32_t>> lists(2);
+            auto quad = [&](int part, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 out) {
+                const uint32_t k = uint32_t(v.size());
+                for (Vector3 p : {a, b, c, d}) v.push_back(p - origin), nrm.push_back(out);
+                uv.insert(uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+                Vector3 face = glm::cross(b - a, c - a);
+                auto& list = lists[size_t(part)];
+                if (glm::dot(face, out) >= 0)
+                    list.insert(list.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+                else
+                    list.insert(list.end(), {k, k + 2, k + 1, k, k + 3, k + 2});
+            };
+            for (float off : offsets) {
+                const Vector3 towardRoad = off > 0 ? Vector3(-1) : Vector3(1);
+                float nextPost = std::ceil(along[size_t(first)] / kPostEveryM) * kPostEveryM;
+                for (int i = first; i < last; ++i) {
+                    if (along[size_t(i)] < kEndGapM || along[size_t(i + 1)] > total - kEndGapM)
+                        continue;  // cities' gates stay open
+                    const Vector3 a = h.centre[size_t(i)] + sides[size_t(i)] * off;
+                    const Vector3 b = h.centre[size_t(i + 1)] + sides[size_t(i + 1)] * off;
+                    const Vector3 face = glm::normalize(sides[size_t(i)] * towardRoad);
+                    const Vector3 lo(0, kRailLowM, 0), hi(0, kRailHighM, 0);
+                    quad(0, a + lo, b + lo, b + hi, a + hi, face);   // the side the road sees
+                    quad(0, a + lo, b + lo, b + hi, a + hi, -face);  // and the back
+                    for (; nextPost <= along[size_t(i + 1)]; nextPost += kPostEveryM) {
+                        const float t = (nextPost - along[size_t(i)]) /
+                                        std::max(1e-3f, along[size_t(i + 1)] - along[size_t(i)]);
+                        const Vector3 p = a + (b - a) * t - face * 0.12f;
+                        const Vector3 dx = glm::normalize(b - a) * 0.06f, dz = face * 0.06f;
+                        const Vector3 top(0, kRailHighM + 0.05f, 0);
+                        for (auto [e, out] : {std::pair{dz, face},
+                                              {-dz, -face},
+                                              {dx, glm::normalize(dx)},
+                                              {-dx, -glm::normalize(dx)}}) {
+                            const Vector3 across = glm::cross(Vector3(0, 1, 0), out) * 0.06f;
+                            quad(1, p + e - across, p + e + across, p + e + across + top,
+                                 p + e - across + top, out);
+                        }
+                    }
+                }
+            }
+            if (lists[0].empty()) continue;
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = "GuardRail";
+            mesh->SetVertices(std::move(v));
+            mesh->SetNormals(std::move(nrm));
+            mesh->SetUV(std::move(uv));
+            mesh->SetSubMeshes(lists);
+            GameObject* group =
+                kit::ChildAtWorld(&rails->transform(), h.id + "_" + std::to_string(index), origin);
+            kit::PaintPart(*group, mesh, {steel, posts}, false);
+            const Vector3 mid = h.centre[size_t((first + last) / 2)];
+            culling.groups.push_back({group, mid, 120, kRailDrawM, -1});
+            ++count;
+        }
+    }
+    return count;
+}
+
 // [SECTION] Signs
 int AddSignVisuals(GameObject& root, MapPalette& palette, MapDetailCulling& culling) {
     auto green = palette.Lit(kSignGreen), grey = palette.Lit(kPostGrey);
@@ -301,6 +445,8 @@ MapVisualCounts AddMapVisuals(World& world, GameObject& root, const MapLayout& l
     counts.chunks = AddChunkVisuals(root, palette);
     counts.buildings = AddCityBuildings(root, layout, palette, *culling);
     counts.yards = AddDepotYardVisuals(world, root, palette, *culling);
+    counts.warehouses = AddDepotWarehouses(world, root, layout, palette, *culling);
+    counts.rails = AddGuardRails(world, root, layout, palette, *culling);
     counts.trees = AddRoadsideTrees(world, root, layout, terrain, palette, *culling);
     counts.signs = AddSignVisuals(root, palette, *culling);
     AddMapStreetLights(root, layout, *culling);

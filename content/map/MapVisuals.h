@@ -12,7 +12,7 @@
 namespace boleia::content {
 
 struct MapVisualCounts {
-    int chunks = 0, buildings = 0, trees = 0, signs = 0, yards = 0;
+    int chunks = 0, buildings = 0, trees = 0, signs = 0, yards = 0, warehouses = 0, rails = 0;
 };
 
 // Every RoadChunkGeometry below `root` gets a MeshFilter and MeshRenderer on its "Visual".
@@ -23,6 +23,13 @@ int AddCityBuildings(GameObject& root, const MapLayout& layout, MapPalette& pale
 // Each depot yard's paving and bay lines ("Patio" under its depot), kept clear of buildings.
 int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,
                         MapDetailCulling& culling);
+// Each depot's warehouse ("Armazem" under its depot, with its "Doca"): clad walls, roller
+// doors over a loading dock facing the yard, behind the yard across from the street.
+int AddDepotWarehouses(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+                       MapDetailCulling& culling);
+// Guard rails along both edges of every highway (and its median), one mesh per chunk side.
+int AddGuardRails(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+                  MapDetailCulling& culling);
 // Trees and bushes beside the highways, on the terrain, one group per stretch.
 int AddRoadsideTrees(World& world, GameObject& root, const MapLayout& layout,
                      const TerrainField& terrain, MapPalette& palette, MapDetailCulling& culling);

@@ -31,13 +31,20 @@ void AddMinimap(World& world, Transform* canvas) {
         CreateButton(&corner->transform(), "Mapa", "Mapa", {0.16f, 0.42f, 0.78f, 0.95f}, 22);
     Rect(*open)->SetAnchored({1, 1}, {0, 8}, {110, 44}, {1, 0});
 
-    // [SECTION] Full-screen map
-    GameObject* full = CreatePanel(canvas, "MapaCompleto", {0.02f, 0.03f, 0.05f, 0.97f}, 0);
+    // [SECTION] Full-screen map, on a canvas of its own above the HUD: nothing of the driving
+    // screen draws over it or takes its touches.
+    GameObject* mapCanvas = CreateCanvas(world, "MapaCanvas", kFullMapSortingOrder);
+    GameObject* full =
+        CreatePanel(&mapCanvas->transform(), "MapaCompleto", {0.02f, 0.03f, 0.05f, 1}, 0);
     Rect(*full)->SetStretch();
-    GameObject* fullPicture = world.CreateObject("Imagem", &full->transform());
-    Rect(*fullPicture)->SetAnchored({0.5f, 0.5f}, {0, 0}, {680, 680});
-    auto* fullImage = fullPicture->AddComponent<Image>();
-    fullImage->raycastTarget = false;
+    GameObject* chartObject = world.CreateObject("Carta", &full->transform());
+    Rect(*chartObject)->SetStretch();
+    auto* chart = chartObject->AddComponent<MiniMapChart>();
+    chartObject->AddComponent<MiniMapChartInput>();
+    Text* title = CreateText(&full->transform(), "Titulo", "Mapa", 34, TextAnchor::MiddleLeft,
+                             {0.12f, 0.13f, 0.15f, 1});
+    title->bold = true;
+    Rect(*title)->SetAnchored({0, 0}, {32, 20}, {300, 56}, {0, 0});
     Button* close = CreateButton(&full->transform(), "Fechar", "Fechar");
     Rect(*close)->SetAnchored({1, 0}, {-24, 24}, {200, 64}, {1, 0});
 
@@ -45,7 +52,7 @@ void AddMinimap(World& world, Transform* canvas) {
     Rect(*viewObject)->sizeDelta = {0, 0};
     auto* view = viewObject->AddComponent<MiniMapFullView>();
     view->panel = full;
-    view->image = fullImage;
+    view->chart = chart;
     BindClick(open, view, [](MiniMapFullView& v) { v.Open(); });
     BindClick(close, view, [](MiniMapFullView& v) { v.Close(); });
     full->SetActive(false);
@@ -53,6 +60,7 @@ void AddMinimap(World& world, Transform* canvas) {
     // [SECTION] GPS route: drawn while active, started by the jobs through SetMiniMap.
     GameObject* routeObject = world.CreateObject("RotaGPS");
     auto* route = routeObject->AddComponent<MiniMapRoute>();
+    chart->route = route;
     GameObject* gps = world.CreateObject("GPS");
     auto* set = gps->AddComponent<SetMiniMap>();
     set->Rota = route;

@@ -7,9 +7,13 @@
 
 namespace boleia {
 
+// Above every canvas of the game but the ads' overlay.
+constexpr int kFullMapSortingOrder = 1000;
+
 // Builds, under `canvas`: "MiniMap" (MiniMapRenderer, "Moldura/Imagem" the picture, "Mapa"
-// the button that opens the full map), "MapaCompleto" (full-screen, closed) and
-// "MiniMapFullView"; as scene roots: "RotaGPS" (MiniMapRoute, inactive) and "GPS" (SetMiniMap).
+// the button that opens the full map) and "MiniMapFullView"; as scene roots: "MapaCanvas"
+// with "MapaCompleto" (full-screen, closed: "Carta" the drawn map, "Fechar"), "RotaGPS"
+// (MiniMapRoute, inactive) and "GPS" (SetMiniMap).
 void AddMinimap(World& world, Transform* canvas);
 
 }  // namespace boleia

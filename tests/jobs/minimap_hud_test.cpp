@@ -39,13 +39,18 @@ TEST(MinimapHud, BuildsTheCornerMapTheGpsAndTheFullMap) {
     Transform* mapa = canvas->transform().Find("MiniMap/Mapa");
     ASSERT_NE(mapa, nullptr);
     ASSERT_TRUE(mapa->gameObject().GetComponent<Button>()->Press());
-    GameObject* full = w.Find("HudCanvas/MapaCompleto");
+    GameObject* full = w.Find("MapaCanvas/MapaCompleto");
     ASSERT_NE(full, nullptr);
     EXPECT_TRUE(full->activeSelf());
-    EXPECT_GT(cam->zoom, 1);
+    // Its own canvas, above the HUD's; the chart marks the vehicle and knows the GPS route.
+    auto* mapCanvas = w.Find("MapaCanvas")->GetComponent<Canvas>();
+    EXPECT_GT(mapCanvas->sortingOrder, canvas->GetComponent<Canvas>()->sortingOrder);
+    auto* chart = full->transform().Find("Carta")->gameObject().GetComponent<MiniMapChart>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->player.get(), &vehicle->transform());
+    EXPECT_EQ(chart->route.get(), gps->Rota.get());
     ASSERT_TRUE(full->transform().Find("Fechar")->gameObject().GetComponent<Button>()->Press());
     EXPECT_FALSE(full->activeSelf());
-    EXPECT_FLOAT_EQ(cam->zoom, 1);
 }
 
 }  // namespace

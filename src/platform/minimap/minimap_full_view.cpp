@@ -1,8 +1,9 @@
-// The full-screen map: the minimap camera zoomed out, its picture over the whole screen.
+// The full-screen map: opens the drawn chart over everything, fitted to the whole country.
 #include "platform/minimap/minimap_full_view.h"
 
 #include "platform/input/input.h"
 #include "platform/minimap/minimap_camera.h"
+#include "platform/minimap/minimap_chart.h"
 #include "platform/minimap/minimap_renderer.h"
 
 namespace boleia {
@@ -19,16 +20,17 @@ MiniMapCamera* MiniMapFullView::ShownCamera() {
 }
 
 void MiniMapFullView::Open() {
-    MiniMapCamera* cam = ShownCamera();
-    if (cam) cam->zoom = zoomOut;
-    if (Image* i = image.get()) ShowPictureIn(*i, cam ? cam->picture() : nullptr);
     if (GameObject* p = panel.get()) p->SetActive(true);
+    if (MiniMapChart* c = chart.get()) {
+        MiniMapCamera* cam = ShownCamera();
+        c->player = cam ? cam->followed() : nullptr;
+        c->CollectMarkers();
+        c->FitAll();
+    }
     open_ = true;
 }
 
 void MiniMapFullView::Close() {
-    if (MiniMapCamera* cam = ShownCamera()) cam->zoom = 1;
-    if (Image* i = image.get()) ShowPictureIn(*i, nullptr);
     if (GameObject* p = panel.get()) p->SetActive(false);
     open_ = false;
 }
@@ -39,12 +41,12 @@ void MiniMapFullView::Start() {
 
 void MiniMapFullView::Update() {
     if (Input* in = Input::Get(); in && !toggleKey.empty() && in->GetKeyDown(toggleKey)) Toggle();
-    // A vehicle spawned while the map is open takes over the picture.
+    // A vehicle spawned (or replaced) while the map is open takes over the arrow.
     if (open_)
-        if (Image* i = image.get()) {
+        if (MiniMapChart* c = chart.get()) {
             MiniMapCamera* cam = ShownCamera();
-            auto* copy = i->GetComponent<MiniMapPicture>();
-            if (cam && (!copy || copy->source != cam->picture())) Open();
+            Transform* followed = cam ? cam->followed() : nullptr;
+            if (c->player.get() != followed) c->player = followed;
         }
 }
 

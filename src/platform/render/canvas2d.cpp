@@ -136,6 +136,21 @@ struct Canvas2D::State {
         batch->count += 6;
     }
 
+    // Appends a solid triangle in the current batch (solid shapes never break a run).
+    void Triangle(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, Color c) {
+        assert(inFrame && "Canvas2D: draw between Begin and End");
+        if (!inFrame || scissorEmpty || c.a <= 0) return;
+        Batch* batch = batches.empty() ? nullptr : &batches.back();
+        if (!batch || batch->clip != scissor) {
+            batches.push_back({0, scissor, static_cast<int>(vertices.size()), 0});
+            batch = &batches.back();
+        }
+        const float m = static_cast<float>(kSolid);
+        for (glm::vec2 p : {p0, p1, p2})
+            vertices.push_back({p.x, p.y, 0, 0, c.r, c.g, c.b, c.a, m, 0, 0, 0});
+        batch->count += 3;
+    }
+
     void UpdateScissor() {
         Rect clip{0, 0, static_cast<float>(width), static_cast<float>(height)};
         if (!clips.empty()) clip = clips.back();
@@ -244,6 +259,21 @@ void Canvas2D::StrokeRect(Rect r, float thickness, Color color) {
     FillRect({r.x, r.Bottom() - t, r.w, t}, color);
     FillRect({r.x, r.y + t, t, r.h - 2 * t}, color);
     FillRect({r.Right() - t, r.y + t, t, r.h - 2 * t}, color);
+}
+
+void Canvas2D::FillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Color color) {
+    for (glm::vec2 p : {a, b, c})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    s_->Triangle(a, b, c, color);
+}
+
+void Canvas2D::DrawLine(glm::vec2 a, glm::vec2 b, float thickness, Color color) {
+    const glm::vec2 d = b - a;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (!(length > 1e-4f) || !(thickness > 0) || !std::isfinite(length)) return;
+    const glm::vec2 side = glm::vec2(-d.y, d.x) * (0.5f * thickness / length);
+    s_->Triangle(a - side, b - side, b + side, color);
+    s_->Triangle(a - side, b + side, a + side, color);
 }
 
 void Canvas2D::DrawTexture(const Texture& texture, Rect r, Color tint) {

@@ -41,6 +41,10 @@ public:
     void FillRoundedRect(Rect rect, float radius, Color color);
     // A border `thickness` pixels wide drawn inside the rectangle.
     void StrokeRect(Rect rect, float thickness, Color color);
+    // A solid triangle, corners in window pixels, either winding (edges not anti-aliased).
+    void FillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Color color);
+    // A solid band `thickness` pixels wide from a to b, square ends (map roads, route lines).
+    void DrawLine(glm::vec2 a, glm::vec2 b, float thickness, Color color);
     // Texture pixels times tint. The texture must stay alive until End.
     void DrawTexture(const Texture& texture, Rect rect, Color tint);
     // Like DrawTexture with a part of the texture: uv in 0..1, (0,0) the image's top-left.

@@ -37,6 +37,7 @@ namespace boleia::render::gl {
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                         \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                   \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                   \
+    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                 \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                         \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                   \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                         \

@@ -220,7 +220,7 @@ void Renderer3D::Impl::DrawCamera(Camera& camera, const DrawTarget& target,
 
 // [SECTION] Drawing
 uint32_t Renderer3D::Impl::TextureId(const MaterialTexture& slot, const DrawTarget* target) const {
-    if (slot.texture && slot.texture->Id()) return slot.texture->Id();
+    if (slot.texture && slot.texture->Upload()) return slot.texture->Id();
     if (slot.renderTexture && slot.renderTexture->IsCreated() &&
         (!target || target->texture != slot.renderTexture.get()))
         return slot.renderTexture->colorTexture();

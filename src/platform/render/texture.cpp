@@ -48,6 +48,47 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<cons
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::Deferred(Image image, TextureOptions options) {
+    if (!image.Valid()) return nullptr;
+    std::shared_ptr<Texture> texture(new Texture());
+    texture->width_ = image.width, texture->height_ = image.height;
+    texture->pending_ = std::move(image);
+    texture->options_ = options;
+    return texture;
+}
+
+uint32_t Texture::Upload() {
+    const uint64_t live = gl::ContextGeneration();
+    if (id_ != 0 && context_ == live) return id_;
+    if (live == 0 || pending_.rgba.empty()) return context_ == live ? id_ : 0;
+    GLuint id = 0;
+    gl::api.GenTextures(1, &id);
+    id_ = id;
+    context_ = live;
+    gl::api.BindTexture(GL_TEXTURE_2D, id);
+    gl::api.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pending_.width, pending_.height, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, pending_.rgba.data());
+    gl::api.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    ApplySampling();
+    gl::api.BindTexture(GL_TEXTURE_2D, 0);
+    return id_;
+}
+
+// For the texture bound to GL_TEXTURE_2D.
+void Texture::ApplySampling() {
+    const GLint wrap = options_.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl::api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl::api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    gl::api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (options_.mipmaps) {
+        gl::api.GenerateMipmap(GL_TEXTURE_2D);
+        gl::api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        gl::api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+}
+
 std::shared_ptr<Texture> Texture::FromImage(const Image& image, std::string* error) {
     return FromRGBA(image.width, image.height, image.rgba, error);
 }

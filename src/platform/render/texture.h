@@ -12,6 +12,13 @@
 
 namespace boleia::render {
 
+// How a texture samples: tiled ground and walls repeat and keep mipmaps, so they hold up
+// from a metre away to the horizon; pictures on the UI clamp and need none.
+struct TextureOptions {
+    bool repeat = false;
+    bool mipmaps = false;
+};
+
 class Texture {
 public:
     // Uploads straight-alpha RGBA (width*height*4 bytes, rows top to bottom). Linear filtering,
@@ -21,6 +28,16 @@ public:
     static std::shared_ptr<Texture> FromImage(const Image& image, std::string* error);
     // Decodes PNG bytes (a downloaded picture, a cached file) and uploads them.
     static std::shared_ptr<Texture> FromPNG(std::span<const uint8_t> bytes, std::string* error);
+
+    // Keeps the pixels and uploads them the first time a renderer binds the texture (and again
+    // in a later GL context), so a texture can be made before any window exists — a map built
+    // headless. The pixels stay in memory (width x height x 4 bytes). Null for an invalid image.
+    static std::shared_ptr<Texture> Deferred(Image image, TextureOptions options);
+    // Uploads a deferred texture into the live context if it is not there yet; returns Id()
+    // (0 without a context). Costs one upload (and mipmap build) per context, then nothing.
+    uint32_t Upload();
+    bool deferred() const { return !pending_.rgba.empty(); }
+    const Image& pixels() const { return pending_; }  // a deferred texture's pixels
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -37,6 +54,10 @@ public:
 private:
     Texture() = default;
 
+    void ApplySampling();
+
+    Image pending_;  // a deferred texture's pixels
+    TextureOptions options_;
     uint32_t id_ = 0;
     int width_ = 0, height_ = 0;
     uint64_t context_ = 0;  // generation of the context that owns id_

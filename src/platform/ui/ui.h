@@ -18,8 +18,9 @@
 namespace boleia {
 
 namespace render {
+class Canvas2D;
 class Texture;
-}
+}  // namespace render
 
 using UIRect = render::Rect;
 
@@ -107,6 +108,14 @@ public:
     BOLEIA_FIELDS(Image, color, cornerRadius, fillAmount, raycastTarget)
 };
 
+// A graphic that draws itself in window pixels each frame (a map, a chart): `pixels` is its
+// rectangle on screen and `scale` the canvas's pixels per canvas unit. Drawn in UI order, so
+// whatever comes later in the canvas covers it.
+class CustomGraphic : public Graphic {
+public:
+    virtual void Draw(render::Canvas2D& canvas, UIRect pixels, float scale) = 0;
+};
+
 enum class TextAnchor {
     UpperLeft,
     UpperCenter,
@@ -148,7 +157,8 @@ public:
     virtual void OnPointerExit(const PointerEventData&) {}
     virtual void OnDrag(const PointerEventData&) {}
     virtual void OnScroll(float) {}
-    virtual bool WantsDrag() const { return false; }  // drags bubble to the first that does
+    virtual bool WantsDrag() const { return false; }    // drags bubble to the first that does
+    virtual bool WantsScroll() const { return false; }  // the mouse wheel, likewise
     bool WantsFrameHooks() const override { return false; }
 };
 
@@ -265,6 +275,7 @@ public:
     void OnDrag(const PointerEventData& e) override;
     void OnScroll(float delta) override;
     bool WantsDrag() const override { return true; }
+    bool WantsScroll() const override { return true; }
     BOLEIA_FIELDS(ScrollRect, vertical, horizontal, scrollOffset)
 };
 

@@ -209,6 +209,13 @@ static PointerHandler* DragHandlerFrom(PointerHandler* h) {
     return nullptr;
 }
 
+static PointerHandler* ScrollHandlerFrom(PointerHandler* h) {
+    for (Transform* t = h ? &h->transform() : nullptr; t; t = t->parent())
+        for (auto* candidate : t->gameObject().GetComponents<PointerHandler>())
+            if (candidate->WantsScroll() && candidate->isActiveAndEnabled()) return candidate;
+    return nullptr;
+}
+
 void UISystem::PointerDown(World& world, int id, Vector2 pixel) {
     PointerHandler* h = HandlerAt(world, pixel);
     if (InputField* f = focused_.get(); f && static_cast<PointerHandler*>(f) != h)
@@ -261,11 +268,7 @@ void UISystem::RoutePointers(World& world) {
     }
     if (float wheel = input->mouseScrollDelta(); wheel != 0)
         if (PointerHandler* h = HandlerAt(world, mouse))
-            for (Transform* t = &h->transform(); t; t = t->parent())
-                if (auto* s = t->gameObject().GetComponent<ScrollRect>()) {
-                    s->OnScroll(wheel);
-                    break;
-                }
+            if (PointerHandler* s = ScrollHandlerFrom(h)) s->OnScroll(wheel);
     for (const Touch& touch : input->touches()) {
         if (touch.fromMouse) continue;  // the mouse's stand-in touch: the mouse itself was routed
         switch (touch.phase) {
@@ -360,6 +363,8 @@ void UISystem::DrawNode(Transform& t, float scale) {
                     canvas2d_->FillRect(r, c);
             } else if (auto* text = dynamic_cast<Text*>(component.get())) {
                 DrawText(*text, px, scale);
+            } else if (auto* custom = dynamic_cast<CustomGraphic*>(component.get())) {
+                custom->Draw(*canvas2d_, px, scale);
             } else if (auto* field = dynamic_cast<InputField*>(component.get())) {
                 if (field->isFocused() && std::fmod(time_, 1.0) < 0.6) {
                     if (Text* label = field->textComponent.get()) {

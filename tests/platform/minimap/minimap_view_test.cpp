@@ -81,24 +81,31 @@ TEST(MiniMapRenderer, ShowsTheDisplayedCamerasPicture) {
     EXPECT_FALSE(s.corner->gameObject().activeSelf());
 }
 
-TEST(MiniMapFullView, OpensZoomedOutAndClosesBack) {
+TEST(MiniMapFullView, OpensTheChartOnTheVehicleLeavingTheCornerMapAlone) {
     Scene s;
     s.renderer->SetCamera(s.cam);
     World& w = s.tw.world();
     GameObject* panel = w.CreateObject("MapaCompleto");
-    Image* big = w.CreateObject("Imagem", &panel->transform())->AddComponent<Image>();
+    auto* chart = w.CreateObject("Carta", &panel->transform())->AddComponent<MiniMapChart>();
     auto* view = w.CreateObject("FullView")->AddComponent<MiniMapFullView>();
     view->panel = panel;
-    view->image = big;
+    view->chart = chart;
     s.tw.Step();
     EXPECT_FALSE(panel->activeSelf());
 
     view->Open();
     EXPECT_TRUE(panel->activeSelf());
-    EXPECT_FLOAT_EQ(s.cam->zoom, view->zoomOut);
-    EXPECT_EQ(big->GetComponent<MiniMapPicture>()->source, s.cam->picture());
+    EXPECT_EQ(chart->player.get(), &s.vehicle->transform());
+    EXPECT_FLOAT_EQ(s.cam->zoom, 1);  // the corner map keeps its view
     s.tw.Step();
-    EXPECT_GT(s.cam->camera()->transform().position().y, s.cam->heightM * view->zoomOut - 1);
+
+    // Another vehicle takes over the minimap while the map is open: the arrow follows it.
+    GameObject* other = w.CreateObject("Other");
+    auto* otherCam =
+        w.CreateObject("MiniMapCamera", &other->transform())->AddComponent<MiniMapCamera>();
+    s.renderer->SetCamera(otherCam);
+    s.tw.Step();
+    EXPECT_EQ(chart->player.get(), &other->transform());
 
     s.tw.input().QueueKey("M", true);
     s.tw.Step();
@@ -106,7 +113,6 @@ TEST(MiniMapFullView, OpensZoomedOutAndClosesBack) {
     s.tw.Step();
     EXPECT_FALSE(view->isOpen());
     EXPECT_FALSE(panel->activeSelf());
-    EXPECT_FLOAT_EQ(s.cam->zoom, 1);
 }
 
 }  // namespace
