@@ -140,6 +140,9 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
                 line.find("[MP]") != std::string::npos || line.find("[NET]") != std::string::npos ||
                 line.find("Cena") != std::string::npos)
                 failures += "  " + line + "\n";
+        // The end of the log: what the game said last, sanitizer reports included.
+        std::string tail = log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        failures += "  ...\n" + tail;
         if (!p.killOnLog.empty()) {
             EXPECT_TRUE(p.killed) << p.script.filename() << " never wrote \"" << p.killOnLog
                                   << "\"\n"
