@@ -72,6 +72,7 @@ GameObject* BuildOnlineMenuPanel(World& world, Transform* canvas, MenuModeSelect
     // <<<
     tabs->menus = {salas, porNome, navegador};
     tabs->startMenuIndex = 0;
+    online->SetActive(false);  // opened by JOGAR in online mode; its room panel starts then
     return online;
 }
 
