@@ -29,6 +29,8 @@ TEST(OnlinePanelScreenshot, TheSalasTabShowsItsRooms) {
     render::Canvas2D canvas;
     ASSERT_TRUE(canvas.Init(&error)) << error;
 
+    online::ResetServices();  // a fresh embedded instance: no rooms of earlier tests
+    services::StopEmbeddedServices();
     test::TestWorld t(0.02f);
     UISystem* ui = UISystem::Of(t.world());
     ui->SetCanvas2D(&canvas);
