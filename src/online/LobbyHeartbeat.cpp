@@ -6,7 +6,7 @@
 namespace boleia {
 
 void LobbyHeartbeat::Update() {
-    if (lobbyId.empty()) return;
+    if (lobbyId.empty() || deleting_ > 0) return;  // no heartbeat for a room on its way out
     timer -= time().deltaTime;
     if (timer > 0) return;
     timer = kIntervalSeconds;
@@ -16,7 +16,9 @@ void LobbyHeartbeat::Update() {
 Task<void> LobbyHeartbeat::DeleteLobby() {
     if (lobbyId.empty()) co_return;
     const std::string id = lobbyId;
+    ++deleting_;
     co_await online::DeleteRoom(id);
+    --deleting_;
     if (lobbyId == id) lobbyId.clear();  // also after a failed deletion; a newer room stays
 }
 

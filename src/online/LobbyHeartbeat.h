@@ -26,6 +26,9 @@ public:
     void OnDestroy() override;
 
     BOLEIA_FIELDS(LobbyHeartbeat, lobbyId, timer, kIntervalSeconds)
+
+private:
+    static inline int deleting_ = 0;  // deletions of the hosted room still running
 };
 
 }  // namespace boleia
