@@ -14,7 +14,14 @@
 #include "controls/VisibilidadeHud.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
+#include "online/AutoDisconnect.h"
+#include "online/HostExitDetector.h"
+#include "online/LobbyHeartbeat.h"
+#include "online/NetworkShutdownDebugger.h"
+#include "online/OnlinePlayerCounter.h"
+#include "online/RoomCodePanel.h"
 #include "platform/minimap/minimap_camera.h"
+#include "platform/net/network_object.h"
 #include "replication/VehicleSceneLinks.h"
 
 namespace boleia {
@@ -25,8 +32,8 @@ constexpr Color kGrey{0.3f, 0.32f, 0.36f, 1};
 
 // The pause menu: one button at the top-right opens a small menu with the finances, the
 // settings and the way back to the main menu. "MenuPausa" is the shade, "Cartao" its card.
-GameObject* BuildPauseMenu(Transform* canvas, VoltarMenu* back, Button** outFinancas,
-                           Button** outAjustes) {
+GameObject* BuildPauseMenu(Transform* canvas, const char* menuButtonName, Button** outFinancas,
+                           Button** outAjustes, Button** outMenu) {
     Button* pause = kit::PlaceButton(canvas, "Pausa", "II", kGrey, {1, 0}, {-24, 20}, {72, 64}, 30);
     GameObject* shade = CreatePanel(canvas, "MenuPausa", {0, 0, 0, 0.3f}, 0);
     kit::FillWindow(*shade);
@@ -41,7 +48,7 @@ GameObject* BuildPauseMenu(Transform* canvas, VoltarMenu* back, Button** outFina
         kit::PlaceButton(c, "AbrirPainel", "Finanças", palette::kBlue, top, {0, 90}, size, 28);
     Button* ajustes =
         kit::PlaceButton(c, "AbrirAjustes", "Ajustes", palette::kBlue, top, {0, 182}, size, 28);
-    Button* menu = kit::PlaceButton(c, "Voltar", "Menu", kGrey, top, {0, 274}, size, 28);
+    Button* menu = kit::PlaceButton(c, menuButtonName, "Menu", kGrey, top, {0, 274}, size, 28);
     Button* resume = kit::PlaceButton(c, "Continuar", "Continuar", {0.1f, 0.62f, 0.28f, 1}, top,
                                       {0, 366}, size, 28);
     auto* sw = shade->AddComponent<PanelSwitch>();
@@ -49,10 +56,10 @@ GameObject* BuildPauseMenu(Transform* canvas, VoltarMenu* back, Button** outFina
     // Every choice closes the pause menu first; what it opens comes next.
     for (Button* b : {financas, ajustes, menu, resume})
         BindClick(b, sw, [](PanelSwitch& p) { p.Show(false); });
-    BindClick(menu, back, [](VoltarMenu& v) { v.Voltar(); });
     shade->SetActive(false);
     *outFinancas = financas;
     *outAjustes = ajustes;
+    *outMenu = menu;
     return shade;
 }
 
@@ -88,7 +95,15 @@ void StackPanels(World& world, Transform* canvas, GameObject* pauseMenu) {
     modal(pauseMenu);
 }
 
-void BuildWorldHud(World& world, const char* title, bool offline) {
+// What the two worlds share, returned so that each can add its own pieces before the panels
+// are stacked over the HUD (StackPanels).
+struct WorldHud {
+    Transform* canvas = nullptr;
+    GameObject* pauseMenu = nullptr;
+    Button* menuButton = nullptr;  // the pause menu's way back; each world binds it
+};
+
+WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonName) {
     AddMoneyLedger(world);
     content::AddMapWorld(world);
     world.CreateObject("LigacoesVeiculo")->AddComponent<VehicleSceneLinks>();
@@ -102,7 +117,7 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
             camera->farClipPlane = std::max(camera->farClipPlane, 1500.f);
         }
     AddMinimap(world, canvas);
-    if (offline) AddSpawnPanel(world, canvas);
+    AddSpawnPanel(world, canvas);
     Text* heading =
         CreateText(canvas, "Titulo", title, 34, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
@@ -110,12 +125,11 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
     // Centred at the top: the driving HUD keeps the corners.
     Rect(*AddBalanceLabel(canvas))->SetAnchored({0.5f, 0}, {0, 20}, {300, 56}, {0.5f, 0});
 
-    GameObject* systems = world.CreateObject("Sistemas");
-    auto* back = systems->AddComponent<VoltarMenu>();
-
     Button* open = nullptr;
     Button* openSettings = nullptr;
-    GameObject* pauseMenu = BuildPauseMenu(canvas, back, &open, &openSettings);
+    Button* menuButton = nullptr;
+    GameObject* pauseMenu =
+        BuildPauseMenu(canvas, menuButtonName, &open, &openSettings, &menuButton);
 
     GameObject* holder = world.CreateObject("Financas", canvas);
     Rect(*holder)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1040, 560});
@@ -147,16 +161,64 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
         frete->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
     }
     AddScreenshotTaker(world);
-    StackPanels(world, canvas, pauseMenu);
+    return {canvas, pauseMenu, menuButton};
+}
+
+// The online world's own pieces: the watchers that bring everybody back to the menu, the
+// hosted room's heartbeat, the player counter and the host's join code.
+void AddOnlineRoom(World& world, Transform* canvas, Button* menuButton) {
+    GameObject* sala = world.CreateObject("SalaOnline");
+    sala->AddComponent<LobbyHeartbeat>();
+    auto* watcher = sala->AddComponent<AutoDisconnect>();
+    sala->AddComponent<HostExitDetector>();
+    world.CreateObject("DepuradorRede")->AddComponent<NetworkShutdownDebugger>();
+    // Leaving shuts the network down; the watchers then load the menu (and a host's room goes).
+    BindClick(menuButton, watcher, [](AutoDisconnect& a) { a.GoToMenu(); });
+
+    // Players over the maximum, top right under the balance.
+    GameObject* counter = world.CreateObject("ContadorJogadores");
+    counter->AddComponent<net::NetworkObject>();
+    auto* count = counter->AddComponent<OnlinePlayerCounter>();
+    GameObject* pill =
+        kit::PlacePanel(canvas, "Jogadores", palette::kPanel, 14, {0.5f, 0}, {0, 84}, {220, 48});
+    kit::PlaceLabel(&pill->transform(), "Rotulo", "Jogadores", 20, {14, 0}, {110, 48},
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    count->counterText = kit::PlaceLabel(&pill->transform(), "counterText", "", 26, {120, 0},
+                                         {86, 48}, TextAnchor::MiddleRight);
+    count->counterText->bold = true;
+
+    // The host's join code, with a copy button, top right.
+    GameObject* codeHolder = world.CreateObject("CodigoSala", canvas);
+    Rect(*codeHolder)->SetStretch();
+    auto* code = codeHolder->AddComponent<RoomCodePanel>();
+    GameObject* card =
+        kit::PlaceCard(&codeHolder->transform(), "painel", {1, 0}, {-40, 150}, {420, 110}, 14);
+    code->painel = card;
+    code->textoCodigo = kit::PlaceLabel(&card->transform(), "textoCodigo", "", 26, {18, 8},
+                                        {384, 44}, TextAnchor::MiddleLeft, palette::kAccent);
+    code->textoCodigo->bold = true;
+    Button* copy = kit::PlaceButton(&card->transform(), "CopyJoinCode", "Copiar código",
+                                    palette::kBlue, {0, 1}, {18, -8}, {220, 48}, 22);
+    BindClick(copy, code, [](RoomCodePanel& r) { r.CopyJoinCode(); });
+    code->textoCopiado = kit::PlaceLabel(&card->transform(), "textoCopiado", "", 22, {250, 56},
+                                         {150, 48}, TextAnchor::MiddleLeft, palette::kMuted);
+    card->SetActive(false);
 }
 
 }  // namespace
 
 void BuildOfflineScene(World& world) {
-    BuildWorldHud(world, "Modo offline", true);
+    WorldHud hud = BuildWorldHud(world, "Modo offline", "Voltar");
+    auto* back = world.CreateObject("Sistemas")->AddComponent<VoltarMenu>();
+    BindClick(hud.menuButton, back, [](VoltarMenu& v) { v.Voltar(); });
+    StackPanels(world, hud.canvas, hud.pauseMenu);
 }
+
+// Until the online spawners come, the place panel puts the player's own vehicle on the map.
 void BuildOnlineScene(World& world) {
-    BuildWorldHud(world, "Sala online", false);
+    WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu");
+    AddOnlineRoom(world, hud.canvas, hud.menuButton);
+    StackPanels(world, hud.canvas, hud.pauseMenu);
 }
 
 }  // namespace boleia

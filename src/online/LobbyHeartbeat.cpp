@@ -1,0 +1,33 @@
+// LobbyHeartbeat: heartbeats for the hosted room, and its deletion on the way out.
+#include "online/LobbyHeartbeat.h"
+
+#include "online/NimbusServices.h"
+
+namespace boleia {
+
+void LobbyHeartbeat::Update() {
+    if (lobbyId.empty() || deleting_ > 0) return;  // no heartbeat for a room on its way out
+    timer -= time().deltaTime;
+    if (timer > 0) return;
+    timer = kIntervalSeconds;
+    online::Forget(online::Services().SendHeartbeat(lobbyId));  // a failed one waits its turn
+}
+
+Task<void> LobbyHeartbeat::DeleteLobby() {
+    if (lobbyId.empty()) co_return;
+    const std::string id = lobbyId;
+    ++deleting_;
+    co_await online::DeleteRoom(id);
+    --deleting_;
+    if (lobbyId == id) lobbyId.clear();  // also after a failed deletion; a newer room stays
+}
+
+void LobbyHeartbeat::OnApplicationQuit() {
+    DeleteLobby();
+}
+
+void LobbyHeartbeat::OnDestroy() {
+    DeleteLobby();
+}
+
+}  // namespace boleia
