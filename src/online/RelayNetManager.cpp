@@ -1,0 +1,67 @@
+// RelayNetManager: relay-only host and client starts on the world's network manager.
+#include "online/RelayNetManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "online/OnlineServices.h"
+#include "platform/net/network_manager.h"
+
+namespace boleia {
+
+namespace {
+
+net::NetworkManager& Manager() {
+    net::NetworkManager* manager = net::NetworkManager::Singleton();
+    if (!manager || !manager->Transport())
+        throw std::runtime_error("não há gerenciador de rede com transporte nesta cena");
+    return *manager;
+}
+
+}  // namespace
+
+int RelayNetManager::ConnectionsFor(int maxPlayers) {
+    return std::clamp(maxPlayers, kMinConnections, kMaxConnections);
+}
+
+Task<void> RelayNetManager::InitializeAsync() {
+    OnlineServices& services = OnlineServices::Of(world());
+    co_await services.Initialize();
+    if (!services.IsSignedIn()) co_await services.SignInAnonymously();
+}
+
+Task<std::string> RelayNetManager::StartHostAsync() {
+    return HostWith(kDefaultConnections);
+}
+
+Task<std::string> RelayNetManager::StartHostAsync(int maxPlayers) {
+    return HostWith(ConnectionsFor(maxPlayers));
+}
+
+// Touches only the world's services and network manager after its first await, so it may
+// finish after this component is gone.
+Task<std::string> RelayNetManager::HostWith(int connections) {
+    std::string type = connectionType;
+    OnlineServices& services = OnlineServices::Of(world());
+    co_await InitializeAsync();
+    services::client::Allocation allocation =
+        co_await services.client().CreateAllocation(connections);
+    std::string code = co_await services.client().GetJoinCode(allocation.allocationIdHex);
+    net::NetworkManager& manager = Manager();
+    manager.Transport()->SetRelayServerData(net::MakeRelayServerData(allocation, type));
+    if (!manager.StartHost()) throw std::runtime_error("o host não iniciou");
+    co_return code;
+}
+
+Task<bool> RelayNetManager::StartClientAsync(std::string code) {
+    std::string type = connectionType;
+    OnlineServices& services = OnlineServices::Of(world());
+    co_await InitializeAsync();
+    services::client::JoinAllocation join =
+        co_await services.client().JoinAllocationByCode(std::move(code));
+    net::NetworkManager& manager = Manager();
+    manager.Transport()->SetRelayServerData(net::MakeRelayServerData(join, type));
+    co_return manager.StartClient();
+}
+
+}  // namespace boleia
