@@ -64,6 +64,15 @@ void VehicleShopUI::BuildList() {
     }
 }
 
+Text* VehicleShopUI::SelectLabel(Button& button) {
+    if (labelOf_.get() != &button || (labelFound_ && !selectLabel_)) {
+        selectLabel_ = ButtonLabel(button);
+        labelOf_ = &button;
+        labelFound_ = bool(selectLabel_);
+    }
+    return selectLabel_.get();
+}
+
 void VehicleShopUI::Refresh() {
     VehicleShop* s = shop.get();
     const VehicleEntry* preview = s ? s->Preview() : nullptr;
@@ -92,7 +101,7 @@ void VehicleShopUI::Refresh() {
 
     if (Button* b = btnSelect.get()) {
         b->gameObject().SetActive(owned || rentedHere);
-        Text* label = ButtonLabel(*b);
+        Text* label = SelectLabel(*b);
         if (s->selectedIndex == s->previewIndex) {
             b->interactable = false;
             if (label) label->text = rentedHere ? "Alugado" : "Selecionado";
