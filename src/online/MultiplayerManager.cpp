@@ -5,8 +5,9 @@
 #include <charconv>
 
 #include "core/Prefs.h"
+#include "online/ErrorMessage.h"
 #include "online/NimbusRelay.h"
-#include "online/OnlineServices.h"
+#include "online/NimbusServices.h"
 #include "online/ServerPanelManager.h"
 #include "platform/core/log.h"
 #include "platform/format/utf8.h"
@@ -26,16 +27,16 @@ void MultiplayerManager::Start() {
 }
 
 Task<void> MultiplayerManager::InitializeNimbusServices() {
-    OnlineServices& services = OnlineServices::Of(world());
     try {
-        co_await services.Initialize();
-        if (!services.IsSignedIn()) {
-            co_await services.SignInAnonymously();
-            Log::Info("Player autenticado: " + services.PlayerId());
+        co_await online::InitializeServices(world());
+        if (!online::IsSignedIn()) {
+            co_await online::SignInAnonymously();
+            Log::Info("Player autenticado: " + online::PlayerId());
         }
         Log::Info("Nimbus Services inicializado com sucesso!");
     } catch (...) {
-        Log::Error("Erro ao inicializar Nimbus Services: " + ErrorText(std::current_exception()));
+        Log::Error("Erro ao inicializar Nimbus Services: " +
+                   online::ErrorText(std::current_exception()));
     }
 }
 
@@ -43,10 +44,9 @@ Task<void> MultiplayerManager::InitializeNimbusServices() {
 // here ends the start-up and reaches the error log.
 Routine MultiplayerManager::StartUp() {
     co_await InitializeNimbusServices();
-    OnlineServices& services = OnlineServices::Of(world());
-    std::vector<std::string> rooms = co_await services.client().GetJoinedRooms();
+    std::vector<std::string> rooms = co_await online::Services().GetJoinedRooms();
     for (const std::string& id : rooms)
-        co_await services.client().RemovePlayer(id, services.PlayerId());
+        co_await online::Services().RemovePlayer(id, online::PlayerId());
 }
 
 // A failure of the online world's start (NimbusRelay) is stored under "error"; the browser
@@ -111,15 +111,14 @@ void MultiplayerManager::AddPanels(const services::client::RoomQueryResult& page
 
 // Errors end the refresh and reach the error log.
 Routine MultiplayerManager::RefreshRoutine() {
-    OnlineServices& services = OnlineServices::Of(world());
-    if (!services.IsSignedIn()) co_return;
+    if (!online::IsSignedIn()) co_return;
     if (Transform* parent = ContentParent.get())
         for (Transform* child : parent->children()) Destroy(&child->gameObject());
     queryOptions = std::make_shared<RoomBrowserQuery>();
     queryOptions->filters = {QueryFilter{QueryField::AvailableSlots, QueryOp::GT, "-1"}};
     queryOptions->order = {QueryOrder{QueryField::Created, true}};
     services::client::RoomQueryResult page =
-        co_await services.client().QueryRooms(services::client::RoomQuery(*queryOptions));
+        co_await online::Services().QueryRooms(services::client::RoomQuery(*queryOptions));
     AddPanels(page);
 }
 
@@ -140,11 +139,10 @@ void MultiplayerManager::LoadSalas() {
 // A failed page leaves `refreshing` set: no further page loads while the browser lives.
 Routine MultiplayerManager::LoadSalasRoutine() {
     co_await WaitRealtime{kNextPageWaitSeconds};
-    OnlineServices& services = OnlineServices::Of(world());
     if (!queryOptions) queryOptions = std::make_shared<RoomBrowserQuery>();
     queryOptions->continuationToken = response ? response->continuationToken : "";
     services::client::RoomQueryResult page =
-        co_await services.client().QueryRooms(services::client::RoomQuery(*queryOptions));
+        co_await online::Services().QueryRooms(services::client::RoomQuery(*queryOptions));
     AddPanels(page);
     refreshing = false;
 }

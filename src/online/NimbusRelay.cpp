@@ -7,7 +7,8 @@
 
 #include "core/GameNames.h"
 #include "core/Prefs.h"
-#include "online/OnlineServices.h"
+#include "online/ErrorMessage.h"
+#include "online/NimbusServices.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/net/network_manager.h"
@@ -133,14 +134,13 @@ void NimbusRelay::CreateRelay(bool createLobby, bool willAppearloadingScreen) {
 // Every failure, relay or lobby, stores the host's text and goes back to the menu, so the
 // player is never left on the loading screen.
 Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloadingScreen) {
-    OnlineServices& services = OnlineServices::Of(world());
     std::optional<std::string> failure;
     try {
-        if (!services.IsSignedIn()) co_await services.SignInAnonymously();
+        if (!online::IsSignedIn()) co_await online::SignInAnonymously();
         ShowLoading(willAppearloadingScreen);
         int maxPlayers = Prefs().GetInt(LOBBY_MAX_PLAYERS_KEY, 5);
         lobbyAll = std::make_shared<RelayAllocation>(
-            co_await services.client().CreateAllocation(maxPlayers));
+            co_await online::Services().CreateAllocation(maxPlayers));
         net::NetworkManager& manager = RunningManager();
         manager.Transport()->SetRelayServerData(
             net::MakeRelayServerData(*lobbyAll, connectionType));
@@ -151,14 +151,14 @@ Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloading
             co_return;
         }
         std::string name = Prefs().GetString(LOBBY_NAME_KEY, "Error.Name.null");
-        std::string code = co_await services.client().GetJoinCode(lobbyAll->allocationIdHex);
+        std::string code = co_await online::Services().GetJoinCode(lobbyAll->allocationIdHex);
         CreateRoomOptions options;
         options.name = name;
         options.maxPlayers = maxPlayers;
         options.isPrivate = false;
         options.data[START_KEY] = DataValue{code, Visibility::Member};
         options.data[VERSION_KEY] = DataValue{Application::Version(), Visibility::Public};
-        lobby = std::make_shared<OnlineRoom>(co_await services.client().CreateRoom(options));
+        lobby = std::make_shared<OnlineRoom>(co_await online::Services().CreateRoom(options));
         heartbeat_ = StartRoutine(LobbyHeartBeat(lobby->id, kHeartbeatSeconds));
         checker_ = StartRoutine(Checker());
         net::NetworkManager& host = RunningManager();
@@ -166,7 +166,7 @@ Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloading
         if (!hosting_) throw std::runtime_error("o host não iniciou");
         ShowLoading(false);
     } catch (...) {
-        failure = ErrorMessage(std::current_exception());
+        failure = online::ErrorMessage(std::current_exception());
     }
     if (failure) FailTo(kHostFailed, *failure);
 }
@@ -178,19 +178,18 @@ void NimbusRelay::JoinRelay(std::string lobbyId) {
 }
 
 Routine NimbusRelay::JoinRelayRoutine(std::string lobbyId) {
-    OnlineServices& services = OnlineServices::Of(world());
     std::optional<std::string> failure;
     ShowLoading(true);
     try {
-        if (!services.IsSignedIn()) co_await services.SignInAnonymously();
+        if (!online::IsSignedIn()) co_await online::SignInAnonymously();
         Log::Info("joining lobby: " + lobbyId);
-        lobby = std::make_shared<OnlineRoom>(co_await services.client().JoinRoomById(lobbyId));
+        lobby = std::make_shared<OnlineRoom>(co_await online::Services().JoinRoomById(lobbyId));
         Log::Info("Joined lobby");
         Log::Info("joining relay server: ");
         std::string code = lobby->Data(START_KEY);
         for (char c : code) Log::Info(std::string(1, c));
         services::client::JoinAllocation join =
-            co_await services.client().JoinAllocationByCode(code);
+            co_await online::Services().JoinAllocationByCode(code);
         net::NetworkManager& manager = RunningManager();
         manager.Transport()->SetRelayServerData(net::MakeRelayServerData(join, connectionType));
         bool started = manager.StartClient();
@@ -198,7 +197,7 @@ Routine NimbusRelay::JoinRelayRoutine(std::string lobbyId) {
         Log::Info(std::string("Joined Relay Server?: ") + (started ? "True" : "False"));
         if (!started) throw std::runtime_error("o cliente não iniciou");
     } catch (...) {
-        failure = ErrorMessage(std::current_exception());
+        failure = online::ErrorMessage(std::current_exception());
     }
     if (failure) FailTo(kJoinFailed, *failure);
 }
@@ -222,14 +221,13 @@ void NimbusRelay::CreateServerLocal() {
 // [SECTION] Keep-alive and background check
 
 Routine NimbusRelay::LobbyHeartBeat(std::string lobbyID, float waitTimeSeconds) {
-    OnlineServices& services = OnlineServices::Of(world());
     for (;;) {
         if (isInBackground) co_return;  // for good: it does not resume in the foreground
         std::optional<std::string> failure;
         try {
-            co_await services.client().GetJoinCode(lobbyAll ? lobbyAll->allocationIdHex : "");
+            co_await online::Services().GetJoinCode(lobbyAll ? lobbyAll->allocationIdHex : "");
         } catch (...) {
-            failure = ErrorMessage(std::current_exception());
+            failure = online::ErrorMessage(std::current_exception());
         }
         if (failure) {
             Log::Error(*failure);
@@ -239,7 +237,7 @@ Routine NimbusRelay::LobbyHeartBeat(std::string lobbyID, float waitTimeSeconds) 
             co_return;
         }
         Log::Info("Here");
-        RunDetached(services.client().SendHeartbeat(lobbyID), "[MP] Heartbeat falhou: ");
+        online::Forget(online::Services().SendHeartbeat(lobbyID));
         co_await WaitRealtime{waitTimeSeconds};
     }
 }
@@ -263,13 +261,11 @@ Routine NimbusRelay::Checker() {
 
 void NimbusRelay::Leave() {
     bool host = ActsAsHost();
-    OnlineServices& services = OnlineServices::Of(world());
     if (mode != 2 && lobby && !IsBlank(lobby->id)) {
         if (host) {
-            RunDetached(services.client().DeleteRoom(lobby->id), "[MP] Falha ao apagar a sala: ");
-        } else if (services.IsSignedIn() && !IsBlank(services.PlayerId())) {
-            RunDetached(services.client().RemovePlayer(lobby->id, services.PlayerId()),
-                        "[MP] Falha ao sair da sala: ");
+            online::Forget(online::DeleteRoom(lobby->id));
+        } else if (online::IsSignedIn() && !IsBlank(online::PlayerId())) {
+            online::Forget(online::Services().RemovePlayer(lobby->id, online::PlayerId()));
         }
     }
     if (net::NetworkManager* manager = net::NetworkManager::Singleton())
@@ -280,18 +276,23 @@ void NimbusRelay::Leave() {
 namespace {
 
 // The cleanup outlives the component: it holds only the world and what it copied.
-Task<void> CleanUpRoom(World& world, Task<void> request, bool host) {
+Task<void> CleanUpRoom(World& world, Task<bool> request, bool host) {
     try {
-        co_await request;
+        if (request.IsValid()) co_await request;
     } catch (...) {
         Log::Warning("Erro ao limpar a sala ao destruir: " +
-                     ErrorMessage(std::current_exception()));
+                     online::ErrorMessage(std::current_exception()));
     }
     // The layer's manager sits on the menu's single network object, kept across scenes: it
     // is shut down rather than destroyed, so the menu finds it again.
     if (net::NetworkManager* manager = net::NetworkManager::Singleton())
         if (manager->IsListening()) manager->Shutdown();
     if (host) world.LoadScene(NimbusRelay::kMenuScene);
+}
+
+Task<bool> RemoveSelf(std::string roomId) {
+    co_await online::Services().RemovePlayer(std::move(roomId), online::PlayerId());
+    co_return true;
 }
 
 }  // namespace
@@ -303,18 +304,12 @@ void NimbusRelay::OnDestroy() {
     }
     if (!started_) return;
     bool host = ActsAsHost();
-    auto* services = world().GetSystem<OnlineServices>();
-    Task<void> request;
-    if (services && mode != 2 && lobby && !IsBlank(lobby->id)) {
+    Task<bool> request;
+    if (mode != 2 && lobby && !IsBlank(lobby->id)) {
         if (host)
-            request = services->client().DeleteRoom(lobby->id);
-        else if (services->IsSignedIn() && !IsBlank(services->PlayerId()))
-            request = services->client().RemovePlayer(lobby->id, services->PlayerId());
-    }
-    if (!request.IsValid()) {
-        TaskCompletionSource<void> none;
-        none.SetResult();
-        request = none.GetTask();
+            request = online::DeleteRoom(lobby->id);  // counted, so a quitting game lets it finish
+        else if (online::IsSignedIn() && !IsBlank(online::PlayerId()))
+            request = RemoveSelf(lobby->id);
     }
     CleanUpRoom(world(), std::move(request), host);
 }

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "online/OnlineServices.h"
+#include "online/ErrorMessage.h"
+#include "online/NimbusServices.h"
 #include "platform/net/network_manager.h"
 
 namespace boleia {
@@ -25,9 +26,8 @@ int RelayNetManager::ConnectionsFor(int maxPlayers) {
 }
 
 Task<void> RelayNetManager::InitializeAsync() {
-    OnlineServices& services = OnlineServices::Of(world());
-    co_await services.Initialize();
-    if (!services.IsSignedIn()) co_await services.SignInAnonymously();
+    co_await online::InitializeServices(world());
+    if (!online::IsSignedIn()) co_await online::SignInAnonymously();
 }
 
 Task<std::string> RelayNetManager::StartHostAsync() {
@@ -42,11 +42,10 @@ Task<std::string> RelayNetManager::StartHostAsync(int maxPlayers) {
 // finish after this component is gone.
 Task<std::string> RelayNetManager::HostWith(int connections) {
     std::string type = connectionType;
-    OnlineServices& services = OnlineServices::Of(world());
     co_await InitializeAsync();
     services::client::Allocation allocation =
-        co_await services.client().CreateAllocation(connections);
-    std::string code = co_await services.client().GetJoinCode(allocation.allocationIdHex);
+        co_await online::Services().CreateAllocation(connections);
+    std::string code = co_await online::Services().GetJoinCode(allocation.allocationIdHex);
     net::NetworkManager& manager = Manager();
     manager.Transport()->SetRelayServerData(net::MakeRelayServerData(allocation, type));
     if (!manager.StartHost()) throw std::runtime_error("o host não iniciou");
@@ -55,10 +54,9 @@ Task<std::string> RelayNetManager::HostWith(int connections) {
 
 Task<bool> RelayNetManager::StartClientAsync(std::string code) {
     std::string type = connectionType;
-    OnlineServices& services = OnlineServices::Of(world());
     co_await InitializeAsync();
     services::client::JoinAllocation join =
-        co_await services.client().JoinAllocationByCode(std::move(code));
+        co_await online::Services().JoinAllocationByCode(std::move(code));
     net::NetworkManager& manager = Manager();
     manager.Transport()->SetRelayServerData(net::MakeRelayServerData(join, type));
     co_return manager.StartClient();
