@@ -1,7 +1,6 @@
 // VehicleShopUI: builds the list from the catalog and keeps the buttons in step with the shop.
 #include "economy/VehicleShopUI.h"
 
-#include "core/Prefs.h"
 #include "economy/VehicleShop.h"
 #include "platform/format/format.h"
 
@@ -81,10 +80,8 @@ void VehicleShopUI::Refresh() {
             if (b) b->gameObject().SetActive(false);
         return;
     }
-    Store& store = Prefs();
     bool owned = VehicleShop::IsOwned(preview->id);
-    bool rentedHere = store.GetInt(VehicleShop::RENTED_ACTIVE, 0) == 1 &&
-                      store.GetInt(VehicleShop::RENTED_INDEX, -1) == s->previewIndex;
+    bool rentedHere = VehicleShop::IsRented(s->previewIndex);
     Ref<VehicleShopUI> self(this);
     Ref<VehicleShop> shopRef(s);
 
