@@ -44,9 +44,14 @@ Task<void> MultiplayerManager::InitializeNimbusServices() {
 // here ends the start-up and reaches the error log.
 Routine MultiplayerManager::StartUp() {
     co_await InitializeNimbusServices();
-    std::vector<std::string> rooms = co_await online::Services().GetJoinedRooms();
-    for (const std::string& id : rooms)
-        co_await online::Services().RemovePlayer(id, online::PlayerId());
+    auto listing = online::Services().GetJoinedRooms();
+    co_await online::DoneOrLate(listing);
+    std::vector<std::string> rooms = online::Take(listing);
+    for (const std::string& id : rooms) {
+        auto leaving = online::Services().RemovePlayer(id, online::PlayerId());
+        co_await online::DoneOrLate(leaving);
+        online::Take(leaving);
+    }
 }
 
 // A failure of the online world's start (NimbusRelay) is stored under "error"; the browser
@@ -117,8 +122,10 @@ Routine MultiplayerManager::RefreshRoutine() {
     queryOptions = std::make_shared<RoomBrowserQuery>();
     queryOptions->filters = {QueryFilter{QueryField::AvailableSlots, QueryOp::GT, "-1"}};
     queryOptions->order = {QueryOrder{QueryField::Created, true}};
-    services::client::RoomQueryResult page =
-        co_await online::Services().QueryRooms(services::client::RoomQuery(*queryOptions));
+    services::client::RoomQuery query = *queryOptions;
+    auto querying = online::Services().QueryRooms(query);
+    co_await online::DoneOrLate(querying);
+    services::client::RoomQueryResult page = online::Take(querying);
     AddPanels(page);
 }
 
@@ -141,8 +148,10 @@ Routine MultiplayerManager::LoadSalasRoutine() {
     co_await WaitRealtime{kNextPageWaitSeconds};
     if (!queryOptions) queryOptions = std::make_shared<RoomBrowserQuery>();
     queryOptions->continuationToken = response ? response->continuationToken : "";
-    services::client::RoomQueryResult page =
-        co_await online::Services().QueryRooms(services::client::RoomQuery(*queryOptions));
+    services::client::RoomQuery query = *queryOptions;
+    auto querying = online::Services().QueryRooms(query);
+    co_await online::DoneOrLate(querying);
+    services::client::RoomQueryResult page = online::Take(querying);
     AddPanels(page);
     refreshing = false;
 }

@@ -32,6 +32,13 @@ net::NetworkManager& RunningManager() {
     return *manager;
 }
 
+// The browser in the menu has initialised the services; the world initialises them too when
+// it was entered some other way (a repeated initialise completes at once), then signs in.
+Task<void> EnsureSignedIn(World& world) {
+    if (!online::Services().IsInitialized()) co_await online::InitializeServices(world);
+    if (!online::IsSignedIn()) co_await online::SignInAnonymously();
+}
+
 void HideTaggedLoadingScreen() {
     if (World* world = World::Current())
         if (GameObject* loading = world->FindWithTag(names::kLoadingScreen))
@@ -136,11 +143,12 @@ void NimbusRelay::CreateRelay(bool createLobby, bool willAppearloadingScreen) {
 Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloadingScreen) {
     std::optional<std::string> failure;
     try {
-        if (!online::IsSignedIn()) co_await online::SignInAnonymously();
+        co_await EnsureSignedIn(world());
         ShowLoading(willAppearloadingScreen);
         int maxPlayers = Prefs().GetInt(LOBBY_MAX_PLAYERS_KEY, 5);
-        lobbyAll = std::make_shared<RelayAllocation>(
-            co_await online::Services().CreateAllocation(maxPlayers));
+        auto allocating = online::Services().CreateAllocation(maxPlayers);
+        co_await online::DoneOrLate(allocating);
+        lobbyAll = std::make_shared<RelayAllocation>(online::Take(allocating));
         net::NetworkManager& manager = RunningManager();
         manager.Transport()->SetRelayServerData(
             net::MakeRelayServerData(*lobbyAll, connectionType));
@@ -151,14 +159,18 @@ Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloading
             co_return;
         }
         std::string name = Prefs().GetString(LOBBY_NAME_KEY, "Error.Name.null");
-        std::string code = co_await online::Services().GetJoinCode(lobbyAll->allocationIdHex);
+        auto coding = online::Services().GetJoinCode(lobbyAll->allocationIdHex);
+        co_await online::DoneOrLate(coding);
+        std::string code = online::Take(coding);
         CreateRoomOptions options;
         options.name = name;
         options.maxPlayers = maxPlayers;
         options.isPrivate = false;
         options.data[START_KEY] = DataValue{code, Visibility::Member};
         options.data[VERSION_KEY] = DataValue{Application::Version(), Visibility::Public};
-        lobby = std::make_shared<OnlineRoom>(co_await online::Services().CreateRoom(options));
+        auto creating = online::Services().CreateRoom(options);
+        co_await online::DoneOrLate(creating);
+        lobby = std::make_shared<OnlineRoom>(online::Take(creating));
         heartbeat_ = StartRoutine(LobbyHeartBeat(lobby->id, kHeartbeatSeconds));
         checker_ = StartRoutine(Checker());
         net::NetworkManager& host = RunningManager();
@@ -181,15 +193,18 @@ Routine NimbusRelay::JoinRelayRoutine(std::string lobbyId) {
     std::optional<std::string> failure;
     ShowLoading(true);
     try {
-        if (!online::IsSignedIn()) co_await online::SignInAnonymously();
+        co_await EnsureSignedIn(world());
         Log::Info("joining lobby: " + lobbyId);
-        lobby = std::make_shared<OnlineRoom>(co_await online::Services().JoinRoomById(lobbyId));
+        auto joining = online::Services().JoinRoomById(lobbyId);
+        co_await online::DoneOrLate(joining);
+        lobby = std::make_shared<OnlineRoom>(online::Take(joining));
         Log::Info("Joined lobby");
         Log::Info("joining relay server: ");
         std::string code = lobby->Data(START_KEY);
         for (char c : code) Log::Info(std::string(1, c));
-        services::client::JoinAllocation join =
-            co_await online::Services().JoinAllocationByCode(code);
+        auto relayJoining = online::Services().JoinAllocationByCode(code);
+        co_await online::DoneOrLate(relayJoining);
+        services::client::JoinAllocation join = online::Take(relayJoining);
         net::NetworkManager& manager = RunningManager();
         manager.Transport()->SetRelayServerData(net::MakeRelayServerData(join, connectionType));
         bool started = manager.StartClient();
@@ -225,7 +240,10 @@ Routine NimbusRelay::LobbyHeartBeat(std::string lobbyID, float waitTimeSeconds) 
         if (isInBackground) co_return;  // for good: it does not resume in the foreground
         std::optional<std::string> failure;
         try {
-            co_await online::Services().GetJoinCode(lobbyAll ? lobbyAll->allocationIdHex : "");
+            std::string allocationId = lobbyAll ? lobbyAll->allocationIdHex : std::string();
+            auto asking = online::Services().GetJoinCode(allocationId);
+            co_await online::DoneOrLate(asking);
+            online::Take(asking);
         } catch (...) {
             failure = online::ErrorMessage(std::current_exception());
         }
@@ -291,7 +309,9 @@ Task<void> CleanUpRoom(World& world, Task<bool> request, bool host) {
 }
 
 Task<bool> RemoveSelf(std::string roomId) {
-    co_await online::Services().RemovePlayer(std::move(roomId), online::PlayerId());
+    std::string playerId = online::PlayerId();
+    Task<void> removing = online::Services().RemovePlayer(roomId, playerId);
+    co_await removing;
     co_return true;
 }
 

@@ -140,7 +140,10 @@ Routine OnlinePanel::RefreshListRoutine() {
         for (Transform* child : parent->children()) Destroy(&child->gameObject());
     std::optional<services::client::RoomQueryResult> page;
     try {
-        page = co_await online::Services().QueryRooms(RoomQuery{});
+        RoomQuery defaults;
+        auto querying = online::Services().QueryRooms(defaults);
+        co_await online::DoneOrLate(querying);
+        page = online::Take(querying);
     } catch (...) {
         Log::Warning("Falha ao listar lobbies");
     }
@@ -184,8 +187,9 @@ Routine OnlinePanel::CreateLobbyRoomRoutine() {
         options.name = name;
         options.maxPlayers = maxPlayers;
         options.isPrivate = false;
-        currentLobby =
-            std::make_shared<OnlineRoom>(co_await online::Services().CreateRoom(options));
+        auto creating = online::Services().CreateRoom(options);
+        co_await online::DoneOrLate(creating);
+        currentLobby = std::make_shared<OnlineRoom>(online::Take(creating));
         std::string lobbyId = currentLobby->id;
         AutoDisconnect::LobbyId = lobbyId;
         AutoDisconnect::IsHost = true;
@@ -194,15 +198,22 @@ Routine OnlinePanel::CreateLobbyRoomRoutine() {
         keeper->maxPlayers = maxPlayers;
         keeper->joinCode = name;
         UpdateLoading("Aguarde...");
-        services::client::Allocation allocation =
-            co_await online::Services().CreateAllocation(maxPlayers);
-        std::string code = co_await online::Services().GetJoinCode(allocation.allocationIdHex);
+        auto allocating = online::Services().CreateAllocation(maxPlayers);
+        co_await online::DoneOrLate(allocating);
+        services::client::Allocation allocation = online::Take(allocating);
+        auto coding = online::Services().GetJoinCode(allocation.allocationIdHex);
+        co_await online::DoneOrLate(coding);
+        std::string code = online::Take(coding);
         RoomDataUpdate update;
         update[JOIN_CODE_KEY] = services::client::DataValue{code};
         update[HIDDEN_KEY] = services::client::DataValue{hidden ? "1" : "0"};
-        co_await online::Services().UpdateRoomData(lobbyId, update);
+        auto updating = online::Services().UpdateRoomData(lobbyId, update);
+        co_await online::DoneOrLate(updating);
+        online::Take(updating);
         co_await WaitRealtime{0.8f};
-        currentLobby = std::make_shared<OnlineRoom>(co_await online::Services().GetRoom(lobbyId));
+        auto reading = online::Services().GetRoom(lobbyId);
+        co_await online::DoneOrLate(reading);
+        currentLobby = std::make_shared<OnlineRoom>(online::Take(reading));
         SetupRelayHost(allocation);
         UpdateLoading("Iniciando Host...");
         net::NetworkManager& manager = RunningManager();
@@ -241,7 +252,9 @@ Routine OnlinePanel::JoinByNameRoutine() {
     query.filters = {QueryFilter{QueryField::Name, QueryOp::EQ, name}};
     std::optional<services::client::RoomQueryResult> found;
     try {
-        found = co_await online::Services().QueryRooms(query);
+        auto querying = online::Services().QueryRooms(query);
+        co_await online::DoneOrLate(querying);
+        found = online::Take(querying);
     } catch (...) {
         Log::Error("[MP] Falha ao buscar sala: " + online::ErrorText(std::current_exception()));
     }
@@ -257,7 +270,8 @@ Routine OnlinePanel::JoinByNameRoutine() {
         HideLoading();
         co_return;
     }
-    co_await JoinRoutine(OnlineRoom(found->results.front()));
+    OnlineRoom first(found->results.front());
+    co_await JoinRoutine(first);
 }
 
 void OnlinePanel::JoinLobbyAndRelay(const OnlineRoom& room) {
@@ -268,10 +282,14 @@ Routine OnlinePanel::JoinRoutine(OnlineRoom room) {
     ShowLoading("Entrando em " + room.name + "...");
     std::optional<std::string> lobbyError;
     try {
-        co_await online::Services().JoinRoomById(room.id);
+        auto joining = online::Services().JoinRoomById(room.id);
+        co_await online::DoneOrLate(joining);
+        online::Take(joining);
         RoomDataUpdate same;  // the listed data as it stands: a member changes nothing with it
         for (const auto& [key, value] : room.data) same[key] = value;
-        co_await online::Services().UpdateRoomData(room.id, same);
+        auto echoing = online::Services().UpdateRoomData(room.id, same);
+        co_await online::DoneOrLate(echoing);
+        online::Take(echoing);
     } catch (...) {
         lobbyError = online::ErrorMessage(std::current_exception());
     }
@@ -295,7 +313,9 @@ Routine OnlinePanel::JoinRoutine(OnlineRoom room) {
         }
         bool readFailed = false;
         try {
-            read = OnlineRoom(co_await online::Services().GetRoom(room.id));
+            auto reading = online::Services().GetRoom(room.id);
+            co_await online::DoneOrLate(reading);
+            read = OnlineRoom(online::Take(reading));
             ++joinCodeReads;
         } catch (...) {
             Log::Error("[MP] Falha ao ler a sala: " + online::ErrorText(std::current_exception()));
@@ -319,8 +339,9 @@ Routine OnlinePanel::JoinRoutine(OnlineRoom room) {
     }
     std::optional<std::string> relayError;
     try {
-        services::client::JoinAllocation join =
-            co_await online::Services().JoinAllocationByCode(code);
+        auto relayJoining = online::Services().JoinAllocationByCode(code);
+        co_await online::DoneOrLate(relayJoining);
+        services::client::JoinAllocation join = online::Take(relayJoining);
         SetupRelayClient(join);
         net::NetworkManager& manager = RunningManager();
         if (!manager.IsClient() && !manager.IsHost() && !manager.StartClient())

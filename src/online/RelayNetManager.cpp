@@ -43,9 +43,11 @@ Task<std::string> RelayNetManager::StartHostAsync(int maxPlayers) {
 Task<std::string> RelayNetManager::HostWith(int connections) {
     std::string type = connectionType;
     co_await InitializeAsync();
-    services::client::Allocation allocation =
-        co_await online::Services().CreateAllocation(connections);
-    std::string code = co_await online::Services().GetJoinCode(allocation.allocationIdHex);
+    Task<services::client::Allocation> allocating =
+        online::Services().CreateAllocation(connections);
+    services::client::Allocation allocation = co_await allocating;
+    Task<std::string> coding = online::Services().GetJoinCode(allocation.allocationIdHex);
+    std::string code = co_await coding;
     net::NetworkManager& manager = Manager();
     manager.Transport()->SetRelayServerData(net::MakeRelayServerData(allocation, type));
     if (!manager.StartHost()) throw std::runtime_error("o host não iniciou");
@@ -55,8 +57,8 @@ Task<std::string> RelayNetManager::HostWith(int connections) {
 Task<bool> RelayNetManager::StartClientAsync(std::string code) {
     std::string type = connectionType;
     co_await InitializeAsync();
-    services::client::JoinAllocation join =
-        co_await online::Services().JoinAllocationByCode(std::move(code));
+    Task<services::client::JoinAllocation> joining = online::Services().JoinAllocationByCode(code);
+    services::client::JoinAllocation join = co_await joining;
     net::NetworkManager& manager = Manager();
     manager.Transport()->SetRelayServerData(net::MakeRelayServerData(join, type));
     co_return manager.StartClient();

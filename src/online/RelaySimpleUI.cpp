@@ -60,7 +60,8 @@ Routine RelaySimpleUI::JoinRoutine(std::string code) {
     SetStatus("Entrando...");
     bool started = false;
     try {
-        started = co_await manager->StartClientAsync(std::move(code));
+        Task<bool> joining = manager->StartClientAsync(code);
+        started = co_await joining;
     } catch (const std::exception& e) {
         Log::Error(std::string("[RELAY] cliente não entrou: ") + e.what());
         co_return;
