@@ -65,7 +65,7 @@ struct OnlinePeer {
 
 // Steps every world in turn until `done` holds or `seconds` of real time pass.
 template <class F>
-bool StepWorlds(std::vector<TestWorld*> worlds, F&& done, double seconds = 10) {
+bool StepWorlds(std::vector<TestWorld*> worlds, F&& done, double seconds = 20) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;

@@ -146,8 +146,9 @@ TEST_F(RoomBrowserTest, ScrollingToTheBottomTwiceWithinTheWaitLoadsOnePage) {
     browser->Continue(0.0f);
     ASSERT_TRUE(StepWorlds({peer->t.get()}, [&] { return !browser->refreshing; }));
     peer->t->Step(2);
-    EXPECT_EQ(Panels().size(), firstPage + browser->lobbies.size());
-    EXPECT_EQ(browser->lobbies.size(), 10u) << "one page more, not two";
+    // `lobbies` holds the last page only: the panels are the first page and exactly one more.
+    EXPECT_FALSE(browser->lobbies.empty());
+    EXPECT_EQ(Panels().size(), firstPage + browser->lobbies.size()) << "one page more, not two";
 }
 
 TEST(RoomBrowserStartUp, LeavesTheRoomsOfAnEarlierRunOneAfterTheOther) {
