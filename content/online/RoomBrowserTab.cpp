@@ -63,18 +63,18 @@ void BuildRelayCard(GameObject& tab, Transform* side) {
     auto* ui = tab.AddComponent<RelaySimpleUI>();
     ui->relay = relay;
     GameObject* card =
-        kit::PlacePanel(side, "RelayDireto", palette::kCard, 14, kTopLeft, {16, 318}, {388, 186});
+        kit::PlacePanel(side, "RelayDireto", palette::kCard, 14, kTopLeft, {16, 318}, {420, 200});
     Transform* c = &card->transform();
-    kit::PlaceLabel(c, "Titulo", "Relay direto (sem sala)", 22, {14, 6}, {360, 30})->bold = true;
+    kit::PlaceLabel(c, "Titulo", "Relay direto (sem sala)", 22, {14, 6}, {390, 30})->bold = true;
     ui->btnHost =
-        kit::PlaceButton(c, "btnHost", "Hospedar", kGreen, kTopLeft, {14, 42}, {160, 56}, 22);
-    ui->inputJoinCode = PlaceInput(c, "inputJoinCode", "Código", {186, 42}, {110, 56}, 12);
-    ui->btnJoin =
-        kit::PlaceButton(c, "btnJoin", "Entrar", palette::kBlue, kTopLeft, {304, 42}, {70, 56}, 22);
-    ui->txtStatus = kit::PlaceLabel(c, "txtStatus", "", 20, {14, 106}, {360, 30},
-                                    TextAnchor::MiddleLeft, palette::kMuted);
-    ui->txtCode = kit::PlaceLabel(c, "txtCode", "", 24, {14, 140}, {360, 34},
+        kit::PlaceButton(c, "btnHost", "Hospedar", kGreen, kTopLeft, {14, 42}, {170, 52}, 22);
+    ui->txtCode = kit::PlaceLabel(c, "txtCode", "", 24, {196, 42}, {210, 52},
                                   TextAnchor::MiddleLeft, palette::kAccent);
+    ui->inputJoinCode = PlaceInput(c, "inputJoinCode", "Código", {14, 104}, {250, 52}, 12);
+    ui->btnJoin = kit::PlaceButton(c, "btnJoin", "Entrar", palette::kBlue, kTopLeft, {276, 104},
+                                   {130, 52}, 22);
+    ui->txtStatus = kit::PlaceLabel(c, "txtStatus", "", 20, {14, 162}, {390, 30},
+                                    TextAnchor::MiddleLeft, palette::kMuted);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ GameObject* BuildRoomBrowserTab(World& world, Transform& parent) {
     kit::PlaceLabel(&listCard->transform(), "Titulo", "Todas as salas", 28, {24, 14}, {400, 40})
         ->bold = true;
     Button* refresh = kit::PlaceButton(&listCard->transform(), "Refresh", "Atualizar",
-                                       palette::kBlue, {1, 0}, {-16, 10}, {180, 50}, 22);
+                                       palette::kBlue, {1, 0}, {-24, 12}, {180, 50}, 22);
     BindClick(refresh, browser, [](MultiplayerManager& m) { m.Refresh(); });
     Transform* rows = nullptr;
     ScrollRect* scroll = CreateScrollView(&listCard->transform(), "ListaSalas", &rows);
@@ -106,13 +106,12 @@ GameObject* BuildRoomBrowserTab(World& world, Transform& parent) {
     Rect(*side)->SetStretch(660, 0, 0, 0);
     Transform* s = &side->transform();
     kit::PlaceLabel(s, "Titulo", "Criar sala", 28, {24, 14}, {370, 40})->bold = true;
-    browser->ServerName =
-        PlaceInput(s, "ServerName", "Nome (2 a 10 letras)", {24, 62}, {250, 60}, 40);
-    InputField* amount = PlaceInput(s, "PlayerAmount", "Jogadores", {284, 62}, {110, 60}, 3);
+    browser->ServerName = PlaceInput(s, "ServerName", "Nome da sala", {24, 62}, {280, 60}, 40);
+    InputField* amount = PlaceInput(s, "PlayerAmount", "Jogadores", {314, 62}, {110, 60}, 3);
     amount->SetTextWithoutNotify("5");
     browser->PlayerAmount = amount;
     Button* host =
-        kit::PlaceButton(s, "Host", "Criar e entrar", kGreen, kTopLeft, {24, 134}, {370, 64}, 26);
+        kit::PlaceButton(s, "Host", "Criar e entrar", kGreen, kTopLeft, {24, 134}, {400, 64}, 26);
     BindClick(host, browser, [](MultiplayerManager& m) { m.Host(); });
     Text* warning =
         kit::PlaceLabel(s, "warning", "O nome da sala deve ter de 2 a 10 caracteres.", 20,
