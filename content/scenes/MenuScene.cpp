@@ -1,6 +1,7 @@
 // The menu scene: tabs (Início, Garagem, Finanças, Ajustes), mode choice, name, play, the
 // online panel, the loading screen and the one-time thank-you popup.
 #include "content/kit/UiKit.h"
+#include "content/online/OnlineMenuPanel.h"
 #include "content/scenes/MenuShowcase.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SettingsPanel.h"
@@ -13,6 +14,9 @@
 #include "flow/MenuModeSelector.h"
 #include "flow/PlayerNameMenu.h"
 #include "flow/ShowGameVersion.h"
+#include "online/SessionKeeper.h"
+#include "online/UniqueNetworkManager.h"
+#include "platform/net/network_manager.h"
 #include "platform/store/settings.h"
 
 namespace boleia {
@@ -53,8 +57,14 @@ void BuildMenuScene(World& world) {
     camera->transform().localPosition = {0, 2, -8};
     auto* cam = camera->AddComponent<Camera>();
 
+    // The network object: the networked-object layer's manager and transport, kept across
+    // scenes (a later menu visit's copy removes itself), and the session keeper.
     GameObject* network = world.CreateObject("NetworkManager");
     network->tag = std::string(names::kMultiplayerObj);
+    network->AddComponent<net::NimbusTransport>();
+    network->AddComponent<net::NetworkManager>();
+    network->AddComponent<UniqueNetworkManager>();
+    world.CreateObject("SessionKeeper")->AddComponent<SessionKeeper>();
 
     GameObject* canvasObject = CreateCanvas(world, "MenuCanvas");
     Transform* canvas = &canvasObject->transform();
@@ -176,17 +186,8 @@ void BuildMenuScene(World& world) {
     Rect(*versionLabel)->SetAnchored({1, 0}, {-28, 84}, {300, 28}, {1, 0});
     version->versionLabel = versionLabel;
 
-    // [SECTION] Online panel: room panels come with the online services.
-    GameObject* online = CreatePanel(canvas, "PainelOnline", palette::kPanel, 18);
-    Rect(*online)->SetAnchored({0.5f, 0.5f}, {0, 0}, {760, 360});
-    Text* onlineText = CreateText(&online->transform(), "Texto",
-                                  "Jogar online: as salas ainda não estão abertas nesta versão.",
-                                  30, TextAnchor::MiddleCenter, Color::White());
-    Rect(*onlineText)->SetStretch(40, 30, 40, 140);
-    Button* back = CreateButton(&online->transform(), "ClosePanel", "Voltar");
-    Rect(*back)->SetAnchored({0.5f, 1}, {0, -36}, {300, 84}, {0.5f, 1});
-    BindClick(back, mode, [](MenuModeSelector& m) { m.ClosePanel(); });
-    mode->painelOnline = online;
+    // [SECTION] Online panel: the three room panels, one tab each.
+    BuildOnlineMenuPanel(world, canvas, *mode);
 
     // [SECTION] Loading screen: its first child is the label.
     GameObject* loading = CreatePanel(canvas, "PainelLoading", palette::kBackground, 0);

@@ -13,14 +13,21 @@
 #include "content/scenes/SpawnPanel.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
+#include "online/AutoDisconnect.h"
+#include "online/HostExitDetector.h"
+#include "online/LobbyHeartbeat.h"
+#include "online/NetworkShutdownDebugger.h"
+#include "online/OnlinePlayerCounter.h"
+#include "online/RoomCodePanel.h"
 #include "platform/minimap/minimap_camera.h"
+#include "platform/net/network_object.h"
 #include "replication/VehicleSceneLinks.h"
 
 namespace boleia {
 
 namespace {
 
-void BuildWorldHud(World& world, const char* title, bool offline) {
+Transform* BuildWorldHud(World& world, const char* title) {
     AddMoneyLedger(world);
     content::AddMapWorld(world);
     world.CreateObject("LigacoesVeiculo")->AddComponent<VehicleSceneLinks>();
@@ -34,7 +41,7 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
             camera->farClipPlane = std::max(camera->farClipPlane, 1500.f);
         }
     AddMinimap(world, canvas);
-    if (offline) AddSpawnPanel(world, canvas);
+    AddSpawnPanel(world, canvas);
     Text* heading =
         CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
@@ -42,14 +49,8 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
     // Centred at the top: the driving HUD keeps the corners.
     Rect(*AddBalanceLabel(canvas))->SetAnchored({0.5f, 0}, {0, 20}, {300, 56}, {0.5f, 0});
 
-    GameObject* systems = world.CreateObject("Sistemas");
-    auto* back = systems->AddComponent<VoltarMenu>();
-
     Button* open = CreateButton(canvas, "AbrirPainel", "Finanças");
     Rect(*open)->SetAnchored({0, 1}, {40, -30}, {260, 84}, {0, 1});
-    Button* menu = CreateButton(canvas, "Voltar", "Menu", {0.3f, 0.32f, 0.36f, 1});
-    Rect(*menu)->SetAnchored({0, 1}, {320, -30}, {220, 84}, {0, 1});
-    BindClick(menu, back, [](VoltarMenu& v) { v.Voltar(); });
 
     GameObject* holder = world.CreateObject("Financas", canvas);
     Rect(*holder)->SetStretch(120, 110, 120, 140);
@@ -82,15 +83,68 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
         frete->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
     }
     AddScreenshotTaker(world);
+    return canvas;
+}
+
+// The button back to the menu, bottom left beside the finance button.
+Button* MenuButton(Transform* canvas, const char* name) {
+    Button* menu = CreateButton(canvas, name, "Menu", {0.3f, 0.32f, 0.36f, 1});
+    Rect(*menu)->SetAnchored({0, 1}, {320, -30}, {220, 84}, {0, 1});
+    return menu;
+}
+
+// The online world's own pieces: the watchers that bring everybody back to the menu, the
+// hosted room's heartbeat, the player counter and the host's join code.
+void AddOnlineRoom(World& world, Transform* canvas) {
+    GameObject* sala = world.CreateObject("SalaOnline");
+    sala->AddComponent<LobbyHeartbeat>();
+    auto* watcher = sala->AddComponent<AutoDisconnect>();
+    sala->AddComponent<HostExitDetector>();
+    world.CreateObject("DepuradorRede")->AddComponent<NetworkShutdownDebugger>();
+    // Leaving shuts the network down; the watchers then load the menu (and a host's room goes).
+    BindClick(MenuButton(canvas, "GoToMenu"), watcher, [](AutoDisconnect& a) { a.GoToMenu(); });
+
+    // Players over the maximum, top right under the balance.
+    GameObject* counter = world.CreateObject("ContadorJogadores");
+    counter->AddComponent<net::NetworkObject>();
+    auto* count = counter->AddComponent<OnlinePlayerCounter>();
+    GameObject* pill =
+        kit::PlacePanel(canvas, "Jogadores", palette::kPanel, 14, {0.5f, 0}, {0, 84}, {220, 48});
+    kit::PlaceLabel(&pill->transform(), "Rotulo", "Jogadores", 20, {14, 0}, {110, 48},
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    count->counterText = kit::PlaceLabel(&pill->transform(), "counterText", "", 26, {120, 0},
+                                         {86, 48}, TextAnchor::MiddleRight);
+    count->counterText->bold = true;
+
+    // The host's join code, with a copy button, top right.
+    GameObject* codeHolder = world.CreateObject("CodigoSala", canvas);
+    Rect(*codeHolder)->SetStretch();
+    auto* code = codeHolder->AddComponent<RoomCodePanel>();
+    GameObject* card =
+        kit::PlaceCard(&codeHolder->transform(), "painel", {1, 0}, {-40, 150}, {420, 110}, 14);
+    code->painel = card;
+    code->textoCodigo = kit::PlaceLabel(&card->transform(), "textoCodigo", "", 26, {18, 8},
+                                        {384, 44}, TextAnchor::MiddleLeft, palette::kAccent);
+    code->textoCodigo->bold = true;
+    Button* copy = kit::PlaceButton(&card->transform(), "CopyJoinCode", "Copiar código",
+                                    palette::kBlue, {0, 1}, {18, -8}, {220, 48}, 22);
+    BindClick(copy, code, [](RoomCodePanel& r) { r.CopyJoinCode(); });
+    code->textoCopiado = kit::PlaceLabel(&card->transform(), "textoCopiado", "", 22, {250, 56},
+                                         {150, 48}, TextAnchor::MiddleLeft, palette::kMuted);
+    card->SetActive(false);
 }
 
 }  // namespace
 
 void BuildOfflineScene(World& world) {
-    BuildWorldHud(world, "Modo offline", true);
+    Transform* canvas = BuildWorldHud(world, "Modo offline");
+    auto* back = world.CreateObject("Sistemas")->AddComponent<VoltarMenu>();
+    BindClick(MenuButton(canvas, "Voltar"), back, [](VoltarMenu& v) { v.Voltar(); });
 }
+
+// Until the online spawners come, the place panel puts the player's own vehicle on the map.
 void BuildOnlineScene(World& world) {
-    BuildWorldHud(world, "Sala online", false);
+    AddOnlineRoom(world, BuildWorldHud(world, "Sala online"));
 }
 
 }  // namespace boleia

@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "content/scenes/Scenes.h"
+#include "online/NimbusServices.h"
 #include "platform/automation/script_driver.h"
 #include "platform/core/log.h"
 #include "platform/format/format.h"
@@ -115,6 +116,11 @@ int main(int argc, char** argv) {
         }
     }
     world.SendApplicationQuit();
+    // A host's room is deleted on the way out: let that reach the services, then let the
+    // services client go before the world whose dispatcher it answers through.
+    online::FinishPendingDeletions(world, 2);
+    online::ResetServices();
+    for (int i = 0; i < 3; ++i) world.Frame(0);
 
     if (scripted) {
         std::printf("%s\n", driver.Summary().c_str());

@@ -12,6 +12,13 @@ void MenuModeSelector::Start() {
     if (Button* play = btnJogar.get()) play->onClick.Subscribe(this, [this] { OnPlay(); });
 }
 
+// This visit's network object, or the one kept from the first visit when this copy removed
+// itself.
+GameObject* MenuModeSelector::MenuNetworkObject() {
+    if (GameObject* net = network.get()) return net;
+    return world().FindWithTag(names::kMultiplayerObj);
+}
+
 void MenuModeSelector::SetMode(const char* mode) {
     Prefs().SetString(MODE_KEY, mode);
     Prefs().Save();
@@ -47,7 +54,7 @@ void MenuModeSelector::OnPlay() {
         // A second press while loading would queue a second load of the world.
         if (world().IsRoutineRunning(loading_)) return;
         loading_ = StartRoutine(FakeLoading());
-        if (GameObject* net = network.get()) Destroy(net);
+        if (GameObject* net = MenuNetworkObject()) Destroy(net);
         return;
     }
     if (GameObject* online = painelOnline.get()) online->SetActive(true);
@@ -72,7 +79,7 @@ Routine MenuModeSelector::FakeLoading() {
         co_await NextFrame{};
         timer += time().deltaTime;
     }
-    if (GameObject* net = network.get()) Destroy(net);
+    if (GameObject* net = MenuNetworkObject()) Destroy(net);
     world().LoadScene(names::kOfflineScene);
 }
 

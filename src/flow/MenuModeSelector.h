@@ -32,6 +32,7 @@ public:
 
 private:
     void SetMode(const char* mode);
+    GameObject* MenuNetworkObject();
     void Paint(Button* button, bool selected);
     RoutineHandle loading_;
 };

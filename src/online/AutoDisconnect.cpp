@@ -95,7 +95,10 @@ void AutoDisconnect::Update() {
             return;
         }
     net::NetworkManager* m = net::NetworkManager::Singleton();
-    if (m && !m->IsHost() && !m->LocalClient()) {
+    // A client that is still receiving the host's objects has no local client yet: it loads
+    // the host's world first, then completes its join there.
+    const bool joining = m && m->IsListening() && !m->IsConnectedClient();
+    if (m && !m->IsHost() && !m->LocalClient() && !joining) {
         Log::Info("[MP] Cliente sem LocalClient — voltando ao menu!");
         GoToMenu();
         return;

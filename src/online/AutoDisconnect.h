@@ -8,13 +8,13 @@
 
 #include "platform/core/task.h"
 #include "platform/core/world.h"
+#include "platform/net/network_object.h"
 
 namespace boleia {
 
 namespace net {
 class NetworkManager;
-class NetworkObject;
-}  // namespace net
+}
 
 class AutoDisconnect : public Behaviour {
 public:

@@ -50,8 +50,14 @@ std::string MenuRelay::GAME_VERSION() {
 }
 
 // [SECTION] Start-up
-void MenuRelay::Start() {
-    StartRoutine(StartUp());
+void MenuRelay::OnEnable() {
+    if (!started_) {
+        StartRoutine(StartUp());
+        return;
+    }
+    refreshing = false;
+    if (Button* b = btnAtualizar.get()) b->interactable = true;
+    HideLoading();
 }
 
 Routine MenuRelay::StartUp() {
@@ -65,6 +71,7 @@ Routine MenuRelay::StartUp() {
         if (Text* t = loadingText.get()) t->text = "Serviços online indisponíveis";
         co_return;
     }
+    if (started_) co_return;
     auto bind = [this](Ref<Button>& button, auto operation) {
         if (Button* b = button.get()) b->onClick.Subscribe(this, operation);
     };

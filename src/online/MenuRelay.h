@@ -68,7 +68,9 @@ public:
     // True once the start-up sequence succeeded and the buttons are bound.
     bool started() const { return started_; }
 
-    void Start() override;
+    // Starts the services the first time the panel is shown, and again if it was closed
+    // before they answered; work cut short by closing the panel leaves it usable.
+    void OnEnable() override;
 
     BOLEIA_FIELDS(MenuRelay, content, modeloSala, btnAtualizar, refreshCooldown, refreshing,
                   inputNomeSala, toggleVisivel, btnCriar, maxPlayers, minPlayers, maxPlayersLimit,

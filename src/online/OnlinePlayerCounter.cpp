@@ -5,6 +5,7 @@
 #include "online/LobbyHeartbeat.h"
 #include "online/NimbusServices.h"
 #include "online/SessionKeeper.h"
+#include "platform/core/log.h"
 #include "platform/net/network_manager.h"
 
 namespace boleia {
@@ -48,6 +49,8 @@ void OnlinePlayerCounter::UpdateCount() {
     const int maximum = keeper ? keeper->maxPlayers : 0;
     if (count != lastCount) {
         lastCount = count;
+        Log::Info("[MP] Jogadores na sala: " + std::to_string(count) + "/" +
+                  std::to_string(maximum));
         UpdateCounterClientRpc(count, maximum);
     }
     if (LobbyHeartbeat::lobbyId.empty()) return;

@@ -17,6 +17,7 @@ namespace commands {
 void RegisterWaitCommands();    // commands_waits.cpp: wait, wait-scene
 void RegisterUiCommands();      // commands_ui.cpp: click, type, toggle, slide, key, hold, release
 void RegisterExpectCommands();  // commands_expect.cpp: expect-*
+void RegisterWaitTwins();       // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
 void RegisterStoreCommands();   // commands_store.cpp: set-pref, remember
 void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
 

@@ -32,6 +32,7 @@ void RegisterScriptCommands() {
     commands::RegisterWaitCommands();
     commands::RegisterUiCommands();
     commands::RegisterExpectCommands();
+    commands::RegisterWaitTwins();
     commands::RegisterStoreCommands();
     commands::RegisterOutputCommands();
     RegisterDriveCommands();

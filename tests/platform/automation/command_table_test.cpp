@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/automation/script_driver.h"
+#include "platform/core/log.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -19,7 +20,9 @@ const char* const kScriptCommands[] = {
     "toggle",         "slide",          "key",          "hold",
     "release",        "expect-scene",   "expect-text",  "expect-active",
     "expect-exists",  "expect-missing", "expect-field", "expect-pref",
-    "expect-no-pref", "expect-log",     "set-pref",     "remember",
+    "expect-no-pref", "expect-log",     "wait-text",    "wait-active",
+    "wait-exists",    "wait-missing",   "wait-field",   "wait-pref",
+    "wait-no-pref",   "wait-log",       "set-pref",     "remember",
     "dump",           "screenshot",     "help",         "drive-to",
     "drive-route",    "stop",           "couple",
 };
@@ -115,6 +118,11 @@ TEST(ScriptCommands, MisusedCommandsFailWithTheirUsage) {
         {"expect-no-pref", "usage: expect-no-pref KEY"},
         {"expect-log", "usage: expect-log TEXT"},
         {"expect-log nothing-like-this", "no log line contains it"},
+        {"wait-text a", "usage: wait-text REF TEXT [S]"},
+        {"wait-missing a 1 2", "usage: wait-missing REF [S]"},
+        {"wait-field a b soon", "bad seconds 'soon'"},
+        {"wait-log nothing-like-this 0.1", "after 0.1 s: no log line contains it"},
+        {"wait-exists Nowhere 0.05", "after 0.05 s: no scene root or behaviour named 'Nowhere'"},
         {"remember a", "usage: remember NAME REF"},
         {"set-pref a int 1", "set-pref only works before the first other command"},
         {"screenshot", "usage: screenshot FILE"},
@@ -130,6 +138,38 @@ TEST(ScriptCommands, MisusedCommandsFailWithTheirUsage) {
         ASSERT_EQ(out.size(), 1u) << c.line;
         EXPECT_EQ(out[0], std::string("line 1: ") + c.line + ": " + c.failure);
     }
+}
+
+// A wait-… twin passes on the frame its expectation comes true, and keeps the script waiting
+// until then.
+class LateSign : public Behaviour {
+public:
+    int framesLeft = 6;
+    void Update() override {
+        if (framesLeft <= 0 || --framesLeft != 0) return;
+        if (Text* t = gameObject().GetComponent<Text>()) t->text = "Sala pronta";
+        Log::Info("sala pronta para entrar");
+    }
+    BOLEIA_FIELDS(LateSign, framesLeft)
+};
+
+TEST(ScriptCommands, WaitTwinsPassOnceTheirExpectationHolds) {
+    test::TestWorld t;
+    GameObject* sign = t.world().CreateObject("Placa");
+    sign->AddComponent<Text>()->text = "Aguarde";
+    sign->AddComponent<LateSign>();
+    ScriptDriver driver;
+    std::vector<std::string> out;
+    driver.print = [&](const std::string& s) { out.push_back(s); };
+    driver.LoadText(
+        "wait-text Placa \"Sala pronta\" 5\nwait-log \"pronta para entrar\"\n"
+        "wait-field LateSign.framesLeft 0 1\nexpect-text Placa \"Sala pronta\"\n");
+    int frames = 0;
+    for (; frames < 100 && driver.Step(t.world()); ++frames) t.Step();
+    EXPECT_EQ(driver.failed(), 0) << (out.empty() ? "" : out[0]);
+    EXPECT_EQ(driver.passed(), 4);
+    EXPECT_GE(frames, 5) << "the first wait ended before the text changed";
+    EXPECT_LT(frames, 100) << "the script never ended";
 }
 
 }  // namespace
