@@ -7,11 +7,13 @@
 
 #include "core/GameNames.h"
 #include "core/Prefs.h"
+#include "online/AutoDisconnect.h"
 #include "online/ErrorMessage.h"
 #include "online/NimbusServices.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/net/network_manager.h"
+#include "platform/net/network_object.h"  // AutoDisconnect.h reflects a Ref<NetworkObject>
 
 namespace boleia {
 
@@ -86,6 +88,7 @@ void NimbusRelay::Start() {
     }
     started_ = true;
     mode = Prefs().GetInt(MODE_KEY, 0);
+    if (mode >= 0 && mode <= 2) HoldWatchers(true);
     std::string lobbyId = Prefs().GetString(ID_KEY, "");
     switch (mode) {
         case 0:
@@ -100,6 +103,11 @@ void NimbusRelay::Start() {
         default:
             break;
     }
+}
+
+void NimbusRelay::HoldWatchers(bool held) {
+    for (AutoDisconnect* watcher : world().FindObjectsOfType<AutoDisconnect>(true))
+        watcher->SetEnabled(!held);
 }
 
 void NimbusRelay::OnApplicationFocus(bool focused) {
@@ -156,6 +164,7 @@ Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloading
             if (lobby) heartbeat_ = StartRoutine(LobbyHeartBeat(lobby->id, kHeartbeatSeconds));
             hosting_ = manager.StartHost();
             if (!hosting_) throw std::runtime_error("o host não iniciou");
+            HoldWatchers(false);
             co_return;
         }
         std::string name = Prefs().GetString(LOBBY_NAME_KEY, "Error.Name.null");
@@ -176,6 +185,7 @@ Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloading
         net::NetworkManager& host = RunningManager();
         hosting_ = host.StartHost();
         if (!hosting_) throw std::runtime_error("o host não iniciou");
+        HoldWatchers(false);
         ShowLoading(false);
     } catch (...) {
         failure = online::ErrorMessage(std::current_exception());
@@ -209,6 +219,8 @@ Routine NimbusRelay::JoinRelayRoutine(std::string lobbyId) {
         manager.Transport()->SetRelayServerData(net::MakeRelayServerData(join, connectionType));
         bool started = manager.StartClient();
         AddClientHandlers(manager);
+        manager.OnClientConnectedCallback.Subscribe(this,
+                                                    [this](uint64_t) { HoldWatchers(false); });
         Log::Info(std::string("Joined Relay Server?: ") + (started ? "True" : "False"));
         if (!started) throw std::runtime_error("o cliente não iniciou");
     } catch (...) {
@@ -231,6 +243,7 @@ void NimbusRelay::CreateServerLocal() {
     manager->OnServerStopped.Subscribe(this, [](bool) { LoadMenu(); });
     manager->OnClientStopped.Subscribe(this, [](bool) { LoadMenu(); });
     hosting_ = manager->StartHost();
+    if (hosting_) HoldWatchers(false);
 }
 
 // [SECTION] Keep-alive and background check
@@ -321,6 +334,7 @@ void NimbusRelay::OnDestroy() {
     if (auto* manager = net::NetworkManager::Singleton()) {
         manager->OnServerStopped.Unsubscribe(this);
         manager->OnClientStopped.Unsubscribe(this);
+        manager->OnClientConnectedCallback.Unsubscribe(this);
     }
     if (!started_) return;
     bool host = ActsAsHost();

@@ -4,7 +4,9 @@
 // alive, leaves after 10 s in the background, and cleans the room up when it goes.
 //
 // The world it lives in is also entered by the other room panels with the network layer
-// already running: then it stays idle (mode -1) and cleans nothing up.
+// already running: then it stays idle (mode -1) and cleans nothing up. When it does start the
+// layer, it holds the world's AutoDisconnect back until the layer runs: that watcher sends a
+// player whose layer runs neither as host nor as client to the menu at once.
 #pragma once
 
 #include <memory>
@@ -76,6 +78,7 @@ private:
     bool ActsAsHost() const;
     void ShowLoading(bool shown);
     void FailTo(const char* text, const std::string& message);
+    void HoldWatchers(bool held);
 
     bool started_ = false;  // a flow was chosen: cleanup applies
     bool hosting_ = false;  // this process started hosting here

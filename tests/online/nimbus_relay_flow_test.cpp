@@ -4,10 +4,12 @@
 // "error" on the way back to the menu.
 #include <gtest/gtest.h>
 
+#include "online/AutoDisconnect.h"
 #include "online/NimbusRelay.h"
 #include "online_fixture.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/net/network_object.h"
 
 namespace boleia {
 namespace {
@@ -71,6 +73,29 @@ TEST_P(NimbusRelayFlow, ClientJoinsTheHostsRoomAndReachesTheMenuWhenTheHostLeave
     ASSERT_TRUE(StepWorlds({host.t.get(), client.t.get()},
                            [&] { return SceneNameEquals(client.scene(), "Menu"); }));
     EXPECT_EQ(client.store().GetString("error"), NimbusRelay::kHostClosed);
+}
+
+// The game's online world carries AutoDisconnect, which sends a player whose network layer runs
+// neither as host nor as client to the menu: NimbusRelay holds it back while it starts.
+TEST_F(NimbusRelayFlow, InTheGamesOnlineWorldTheWatchersWaitForTheLayerToStart) {
+    OnlinePeer host(OnlinePeer::OnlineWorld::Game), client(OnlinePeer::OnlineWorld::Game);
+    host.store().SetString("LobbyName", test::UniqueName("Jogo"));
+    NimbusRelay* hostRelay = EnterOnlineWorld(host);
+    ASSERT_TRUE(StepWorlds({host.t.get()}, [&] { return host.manager->IsHost(); }));
+    client.store().SetInt("Mode", 1);
+    client.store().SetString("ID", hostRelay->lobby->id);
+    EnterOnlineWorld(client);
+    ASSERT_TRUE(StepWorlds({host.t.get(), client.t.get()},
+                           [&] { return client.manager->IsConnectedClient(); }));
+    host.t->Step(10);
+    client.t->Step(10);
+    for (OnlinePeer* peer : {&host, &client}) {
+        EXPECT_EQ(peer->scene(), "Online");
+        auto* watcher = peer->world().FindObjectOfType<AutoDisconnect>();
+        ASSERT_NE(watcher, nullptr);
+        EXPECT_TRUE(watcher->enabled()) << "watching again once the layer runs";
+        EXPECT_FALSE(watcher->forcingReturn);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, NimbusRelayFlow, ::testing::Values("dtls", "udp"));

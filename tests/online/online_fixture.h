@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/online/RelayWorldObjects.h"
+#include "content/scenes/Scenes.h"
 #include "core/GameNames.h"
 #include "online/NimbusServices.h"
 #include "online/SessionKeeper.h"
@@ -27,14 +28,30 @@ struct OnlinePeer {
     std::unique_ptr<TestWorld> t = std::make_unique<TestWorld>();
     Ref<net::NetworkManager> manager;  // the room flows may destroy its object
 
-    explicit OnlinePeer(bool withRelayWorld = true) {
+    // The online world: empty, the room browser's objects alone, or the game's own online world
+    // with the room browser's objects added.
+    enum class OnlineWorld { Empty, RelayObjects, Game };
+
+    explicit OnlinePeer(bool withRelayWorld = true)
+        : OnlinePeer(withRelayWorld ? OnlineWorld::RelayObjects : OnlineWorld::Empty) {}
+    explicit OnlinePeer(OnlineWorld online) {
         World& w = t->world();
         w.RegisterScene("Boot", [](World&) {});
         w.RegisterScene("Menu", [](World&) {});
-        if (withRelayWorld)
-            w.RegisterScene("Online", [](World& world) { AddRelayWorldObjects(world); });
-        else
-            w.RegisterScene("Online", [](World&) {});
+        switch (online) {
+            case OnlineWorld::Empty:
+                w.RegisterScene("Online", [](World&) {});
+                break;
+            case OnlineWorld::RelayObjects:
+                w.RegisterScene("Online", [](World& world) { AddRelayWorldObjects(world); });
+                break;
+            case OnlineWorld::Game:
+                w.RegisterScene("Online", [](World& world) {
+                    BuildOnlineScene(world);
+                    AddRelayWorldObjects(world);
+                });
+                break;
+        }
         GameObject* network = w.CreateObject("NetworkManager");
         network->tag = std::string(names::kMultiplayerObj);
         network->AddComponent<net::NimbusTransport>();
