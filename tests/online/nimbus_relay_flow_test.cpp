@@ -30,7 +30,7 @@ bool LoadingShown(OnlinePeer& peer) {
     return peer.world().FindWithTag(names::kLoadingScreen) != nullptr;
 }
 
-class NimbusRelayFlow : public ::testing::TestWithParam<const char*> {
+class NimbusRelayFlow : public test::StopsServices<::testing::TestWithParam<const char*>> {
 protected:
     void SetUp() override { online::ResetServices(); }
 };
@@ -100,7 +100,7 @@ TEST_F(NimbusRelayFlow, InTheGamesOnlineWorldTheWatchersWaitForTheLayerToStart) 
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, NimbusRelayFlow, ::testing::Values("dtls", "udp"));
 
-class NimbusRelayHost : public ::testing::Test {
+class NimbusRelayHost : public test::StopsServices<> {
 protected:
     void SetUp() override { online::ResetServices(); }
 };

@@ -5,6 +5,7 @@
 // datagrams arrive while world time runs.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -125,6 +126,13 @@ struct OtherPlayer {
         Await(t, client.Initialize(address));
         Await(t, client.SignInAnonymously());
     }
+};
+
+// A test suite that uses the process's embedded services stops them when it ends, before the
+// program's static objects go (the relay's clock among them), as the game stops them on quit.
+template <class Base = ::testing::Test>
+struct StopsServices : Base {
+    static void TearDownTestSuite() { services::StopEmbeddedServices(); }
 };
 
 // A name no other test uses, for rooms in the shared embedded services.

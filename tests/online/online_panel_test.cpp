@@ -16,7 +16,7 @@ using test::OnlinePeer;
 using test::OtherPlayer;
 using test::StepWorlds;
 
-class OnlinePanelTest : public ::testing::Test {
+class OnlinePanelTest : public test::StopsServices<> {
 protected:
     void SetUp() override {
         online::ResetServices();

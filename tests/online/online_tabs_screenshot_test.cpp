@@ -31,7 +31,9 @@ size_t Colours(const render::Image& image) {
     return colours.size();
 }
 
-TEST(OnlineTabsScreenshot, BothTabsAreDrawnWithRoomsListed) {
+class OnlineTabsScreenshot : public test::StopsServices<> {};
+
+TEST_F(OnlineTabsScreenshot, BothTabsAreDrawnWithRoomsListed) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
     auto window = render::Window::Open({}, &error);

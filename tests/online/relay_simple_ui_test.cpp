@@ -23,7 +23,7 @@ RelaySimpleUI* BuildCard(OnlinePeer& peer, const char* connectionType) {
     return ui;
 }
 
-class RelaySimpleUITest : public ::testing::TestWithParam<const char*> {
+class RelaySimpleUITest : public test::StopsServices<::testing::TestWithParam<const char*>> {
 protected:
     void SetUp() override { online::ResetServices(); }
 };

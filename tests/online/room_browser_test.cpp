@@ -17,7 +17,7 @@ using test::OnlinePeer;
 using test::OtherPlayer;
 using test::StepWorlds;
 
-class RoomBrowserTest : public ::testing::Test {
+class RoomBrowserTest : public test::StopsServices<> {
 protected:
     void SetUp() override {
         online::ResetServices();
@@ -151,7 +151,9 @@ TEST_F(RoomBrowserTest, ScrollingToTheBottomTwiceWithinTheWaitLoadsOnePage) {
     EXPECT_EQ(Panels().size(), firstPage + browser->lobbies.size()) << "one page more, not two";
 }
 
-TEST(RoomBrowserStartUp, LeavesTheRoomsOfAnEarlierRunOneAfterTheOther) {
+class RoomBrowserStartUp : public test::StopsServices<> {};
+
+TEST_F(RoomBrowserStartUp, LeavesTheRoomsOfAnEarlierRunOneAfterTheOther) {
     online::ResetServices();
     OnlinePeer peer;
     peer.world().MakeCurrent();
