@@ -16,9 +16,9 @@ struct TabInfo {
     const char* subtitle;  // what the tab does, in one line
 };
 constexpr TabInfo kTabs[] = {
-    {"Salas", "Salas", "Crie uma sala ou entre pela lista ou pelo código"},
+    {"Salas", "Salas", "Crie, ou entre pela lista ou pelo código"},
     {"EntrarPorNome", "Entrar por nome", "Digite o nome exato de uma sala"},
-    {"NavegadorDeSalas", "Navegador de salas", "Todas as salas, de todas as versões"},
+    {"NavegadorDeSalas", "Navegador de salas", "Todas as salas, todas as versões"},
 };
 
 // A page left empty until its tab's builder is called in its place.
@@ -55,7 +55,7 @@ GameObject* BuildOnlineMenuPanel(World& world, Transform* canvas, MenuModeSelect
                                        tabs->inactiveColor, {0, 0}, {i * 384.f, 0}, {368, 90}, 28);
         Text* label = kit::ButtonLabel(*tab);
         Rect(*label)->SetStretch(16, 6, 16, 40);
-        kit::PlaceLabel(&tab->transform(), "Descricao", kTabs[i].subtitle, 19, {16, 52}, {336, 30},
+        kit::PlaceLabel(&tab->transform(), "Descricao", kTabs[i].subtitle, 17, {16, 52}, {336, 30},
                         TextAnchor::MiddleCenter, {0.86f, 0.88f, 0.92f, 1});
         tabs->buttons.push_back(tab->GetComponent<Image>());
         tabs->text.push_back(label);

@@ -26,7 +26,7 @@ Prefab RoomRowTemplate() {
             nome->bold = true;
             Text* players =
                 CreateText(r, "TxtPlayers", "", 24, TextAnchor::MiddleRight, palette::kMuted);
-            Rect(*players)->SetAnchored({1, 0.5f}, {-180, 0}, {110, 50}, {1, 0.5f});
+            Rect(*players)->SetAnchored({1, 0.5f}, {-176, 0}, {80, 50}, {1, 0.5f});
             kit::PlaceButton(r, "BtnEntrar", "Entrar", kGreen, {1, 0.5f}, {-12, 0}, {150, 56}, 24);
         }};
 }

@@ -61,6 +61,8 @@ void MenuRelay::OnEnable() {
 }
 
 Routine MenuRelay::StartUp() {
+    // From the next frame: a panel opened and closed within one frame asks the services nothing.
+    co_await NextFrame{};
     Task<void> start = online::StartServices(world());
     co_await online::DoneOrLate(start);
     try {

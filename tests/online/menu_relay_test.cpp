@@ -70,6 +70,9 @@ struct MenuRelayPanel : ::testing::Test {
     }
 
     void SetUp() override {
+        // A fresh embedded instance: no rooms of earlier tests.
+        online::ResetServices();
+        services::StopEmbeddedServices();
         RegisterGameScenes(t.world());
         t.world().LoadSceneNow("Menu");
         t.Step(2);

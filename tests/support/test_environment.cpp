@@ -13,3 +13,25 @@ const bool kEnvironmentSet = [] {
 }();
 
 }  // namespace
+
+// The embedded services instance and the game's services client are process-wide: they stop
+// after the last test, before the statics they use go.
+#include <gtest/gtest.h>
+
+#include "online/NimbusServices.h"
+#include "platform/services/services.h"
+
+namespace {
+
+class StopServicesAfterTheTests : public ::testing::Environment {
+public:
+    void TearDown() override {
+        boleia::online::ResetServices();
+        boleia::services::StopEmbeddedServices();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kStopServices =
+    ::testing::AddGlobalTestEnvironment(new StopServicesAfterTheTests);
+
+}  // namespace
