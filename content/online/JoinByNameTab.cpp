@@ -1,0 +1,120 @@
+// The join-by-name tab: list on the left, join by name and create on the right, the create
+// dialog and the overlay over the whole tab.
+#include "content/online/JoinByNameTab.h"
+
+#include "content/kit/UiKit.h"
+#include "online/OnlinePanel.h"
+
+namespace boleia {
+
+namespace {
+
+constexpr Vector2 kTopLeft{0, 0};
+constexpr int kNameLimit = 30;  // characters; the services take names up to 64 bytes
+
+// One room of the list: "name (members/maximum)" and its connect button.
+Prefab RoomRowTemplate() {
+    return Prefab{"SalaPorNome", [](GameObject& root) {
+                      root.layer = kit::kUiLayer;
+                      Rect(root)->sizeDelta = {0, 76};
+                      auto* bg = root.AddComponent<Image>();
+                      bg->color = palette::kCard;
+                      bg->cornerRadius = 12;
+                      Text* name = CreateText(&root.transform(), "TxtNomeSala", "", 26,
+                                              TextAnchor::MiddleLeft, Color::White());
+                      Rect(*name)->SetStretch(20, 0, 200, 0);
+                      name->wrap = false;
+                      kit::PlaceButton(&root.transform(), "BtnConnect", "Entrar", palette::kBlue,
+                                       {1, 0.5f}, {-14, 0}, {170, 58}, 24);
+                  }};
+}
+
+InputField* PlaceInput(Transform* parent, const char* name, const char* placeholder, Vector2 at,
+                       Vector2 size, int limit) {
+    InputField* input = CreateInputField(parent, name, placeholder);
+    Rect(*input)->SetAnchored(kTopLeft, at, size, kTopLeft);
+    input->characterLimit = limit;
+    return input;
+}
+
+void BuildCreateDialog(OnlinePanel& panel, Transform* tab) {
+    GameObject* shade = CreatePanel(tab, "createPanel", {0, 0, 0, 0.6f}, 18);
+    Rect(*shade)->SetStretch();
+    panel.createPanel = shade;
+    GameObject* card =
+        kit::PlaceCard(&shade->transform(), "Cartao", {0.5f, 0.5f}, {0, 0}, {620, 440});
+    Transform* c = &card->transform();
+    kit::PlaceLabel(c, "Titulo", "Criar sala", 32, {30, 20}, {560, 44})->bold = true;
+    kit::PlaceLabel(c, "RotuloNome", "Nome da sala", 22, {30, 74}, {560, 30},
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    panel.inputRoomName =
+        PlaceInput(c, "inputRoomName", "Minha sala", {30, 106}, {560, 64}, kNameLimit);
+    kit::PlaceLabel(c, "RotuloJogadores", "Jogadores", 22, {30, 186}, {300, 30},
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    panel.sliderMaxPlayers = kit::PlaceSlider(c, "sliderMaxPlayers", OnlinePanel::kMinPlayers,
+                                              OnlinePanel::kMaxPlayers, 8, {30, 222}, {440, 44});
+    panel.txtMaxPlayers = kit::PlaceLabel(c, "txtMaxPlayers", "8", 30, {490, 222}, {100, 44},
+                                          TextAnchor::MiddleCenter, palette::kAccent);
+    Toggle* listed =
+        kit::PlaceToggle(c, "togglePrivate", "Mostrar na lista de salas", {30, 286}, {560, 48});
+    listed->SetIsOnWithoutNotify(true);
+    listed->isOn = true;
+    panel.togglePrivate = listed;
+    panel.btnCancelCreate =
+        kit::PlaceButton(c, "btnCancelCreate", "Cancelar", {0.3f, 0.32f, 0.36f, 1}, {0, 1},
+                         {30, -24}, {260, 70}, 26);
+    panel.btnConfirmCreate = kit::PlaceButton(
+        c, "btnConfirmCreate", "Criar", {0.1f, 0.62f, 0.28f, 1}, {1, 1}, {-30, -24}, {260, 70}, 26);
+}
+
+}  // namespace
+
+GameObject* BuildJoinByNameTab(World& world, Transform& parent) {
+    GameObject* tab = world.CreateObject("EntrarPorNome", &parent);
+    tab->layer = kit::kUiLayer;
+    Rect(*tab)->SetStretch();
+    auto* panel = tab->AddComponent<OnlinePanel>();
+    Transform* t = &tab->transform();
+
+    // Rooms with a free place, refreshed by the panel every few seconds.
+    GameObject* listCard = kit::PlaceCard(t, "CartaoSalas", kTopLeft, {0, 0}, {640, 520});
+    Rect(*listCard)->SetStretch(0, 0, 440, 0);
+    kit::PlaceLabel(&listCard->transform(), "Titulo", "Salas com vaga", 28, {24, 14}, {560, 40})
+        ->bold = true;
+    Transform* rows = nullptr;
+    ScrollRect* scroll = CreateScrollView(&listCard->transform(), "ListaSalas", &rows);
+    Rect(*scroll)->SetStretch(16, 64, 16, 16);
+    panel->content = rows;
+    panel->roomItemTemplate = RoomRowTemplate();
+
+    // Join by the exact name, or create a room.
+    GameObject* side = kit::PlaceCard(t, "CartaoEntrar", {1, 0}, {0, 0}, {420, 520});
+    Rect(*side)->SetStretch(660, 0, 0, 0);
+    Transform* s = &side->transform();
+    kit::PlaceLabel(s, "Titulo", "Entrar por nome", 28, {24, 14}, {370, 40})->bold = true;
+    kit::PlaceLabel(s, "Ajuda", "Digite o nome exato da sala que o anfitrião criou.", 20, {24, 58},
+                    {370, 56}, TextAnchor::UpperLeft, palette::kMuted);
+    panel->inputJoinName =
+        PlaceInput(s, "inputJoinName", "Nome da sala", {24, 120}, {370, 64}, kNameLimit);
+    panel->btnJoinByName = kit::PlaceButton(s, "btnJoinByName", "Entrar", palette::kBlue, kTopLeft,
+                                            {24, 200}, {370, 72}, 26);
+    kit::PlaceLabel(s, "OuCriar", "Ou crie a sua sala:", 20, {24, 300}, {370, 30},
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    panel->btnOpenCreate =
+        kit::PlaceButton(s, "btnOpenCreate", "Criar sala", {0.1f, 0.62f, 0.28f, 1}, kTopLeft,
+                         {24, 340}, {370, 72}, 26);
+
+    BuildCreateDialog(*panel, t);
+
+    // The overlay covers the tab only: the rest of the menu stays usable.
+    GameObject* loading = CreatePanel(t, "loadingPanel", {0.05f, 0.07f, 0.10f, 0.92f}, 18);
+    Rect(*loading)->SetStretch();
+    Text* loadingText =
+        CreateText(&loading->transform(), "loadingText", "Inicializando serviços...", 32);
+    Rect(*loadingText)->SetStretch(40, 40, 40, 40);
+    panel->loadingPanel = loading;
+    panel->loadingText = loadingText;
+    return tab;
+}
+
+}  // namespace boleia

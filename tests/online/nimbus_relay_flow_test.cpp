@@ -1,0 +1,167 @@
+// The room browser's world start against the embedded services: a host creates the room and
+// its allocation, a client joins it through the relay (encrypted and plain), the host's
+// departure brings the client to the menu; the 10 s background rule; failures stored under
+// "error" on the way back to the menu.
+#include <gtest/gtest.h>
+
+#include "online/AutoDisconnect.h"
+#include "online/NimbusRelay.h"
+#include "online_fixture.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
+#include "platform/net/network_object.h"
+
+namespace boleia {
+namespace {
+
+using test::OnlinePeer;
+using test::OtherPlayer;
+using test::StepWorlds;
+
+NimbusRelay* EnterOnlineWorld(OnlinePeer& peer, const std::string& connectionType = "dtls") {
+    peer.world().MakeCurrent();
+    peer.world().LoadSceneNow("Online");
+    NimbusRelay* relay = peer.world().FindObjectOfType<NimbusRelay>();
+    if (relay) relay->connectionType = connectionType;
+    return relay;
+}
+
+bool LoadingShown(OnlinePeer& peer) {
+    return peer.world().FindWithTag(names::kLoadingScreen) != nullptr;
+}
+
+class NimbusRelayFlow : public test::StopsServices<::testing::TestWithParam<const char*>> {
+protected:
+    void SetUp() override { online::ResetServices(); }
+};
+
+TEST_P(NimbusRelayFlow, ClientJoinsTheHostsRoomAndReachesTheMenuWhenTheHostLeaves) {
+    OtherPlayer stranger;  // first: a new test world clears the log
+    OnlinePeer host, client;
+    std::string name = test::UniqueName("Br");
+    host.store().SetInt("Mode", 0);
+    host.store().SetString("LobbyName", name);
+    host.store().SetInt("LobbyMaxPlayers", 4);
+    NimbusRelay* hostRelay = EnterOnlineWorld(host, GetParam());
+    ASSERT_NE(hostRelay, nullptr);
+    ASSERT_TRUE(StepWorlds({host.t.get()}, [&] { return host.manager->IsHost(); }));
+    EXPECT_FALSE(LoadingShown(host));
+    ASSERT_TRUE(hostRelay->lobby);
+    EXPECT_EQ(hostRelay->lobby->name, name);
+    EXPECT_EQ(hostRelay->lobby->maxPlayers, 4);
+    EXPECT_TRUE(hostRelay->heartbeatRunning());
+    EXPECT_TRUE(hostRelay->checkerRunning());
+
+    // The join code is for members only; the version is public.
+    services::client::Room seen =
+        test::Await(stranger.t, stranger.Do().GetRoom(hostRelay->lobby->id));
+    EXPECT_EQ(seen.data.count("START_KEY"), 0u);
+    EXPECT_EQ(seen.data["VERSION"].value, Application::Version());
+
+    client.store().SetInt("Mode", 1);
+    client.store().SetString("ID", hostRelay->lobby->id);
+    NimbusRelay* clientRelay = EnterOnlineWorld(client, GetParam());
+    ASSERT_TRUE(StepWorlds({host.t.get(), client.t.get()},
+                           [&] { return client.manager->IsConnectedClient(); }));
+    EXPECT_FALSE(LoadingShown(client));
+    EXPECT_TRUE(Log::Contains("Joined Relay Server?: True"));
+    EXPECT_EQ(client.manager->Transport()->RelayData().isSecure, GetParam() == std::string("dtls"));
+    EXPECT_EQ(clientRelay->mode, 1);
+
+    host.world().MakeCurrent();
+    host.manager->Shutdown();
+    ASSERT_TRUE(StepWorlds({host.t.get(), client.t.get()},
+                           [&] { return SceneNameEquals(client.scene(), "Menu"); }));
+    EXPECT_EQ(client.store().GetString("error"), NimbusRelay::kHostClosed);
+}
+
+// The game's online world carries AutoDisconnect, which sends a player whose network layer runs
+// neither as host nor as client to the menu: NimbusRelay holds it back while it starts.
+TEST_F(NimbusRelayFlow, InTheGamesOnlineWorldTheWatchersWaitForTheLayerToStart) {
+    OnlinePeer host(OnlinePeer::OnlineWorld::Game), client(OnlinePeer::OnlineWorld::Game);
+    host.store().SetString("LobbyName", test::UniqueName("Jogo"));
+    NimbusRelay* hostRelay = EnterOnlineWorld(host);
+    ASSERT_TRUE(StepWorlds({host.t.get()}, [&] { return host.manager->IsHost(); }));
+    client.store().SetInt("Mode", 1);
+    client.store().SetString("ID", hostRelay->lobby->id);
+    EnterOnlineWorld(client);
+    ASSERT_TRUE(StepWorlds({host.t.get(), client.t.get()},
+                           [&] { return client.manager->IsConnectedClient(); }));
+    host.t->Step(10);
+    client.t->Step(10);
+    for (OnlinePeer* peer : {&host, &client}) {
+        EXPECT_EQ(peer->scene(), "Online");
+        auto* watcher = peer->world().FindObjectOfType<AutoDisconnect>();
+        ASSERT_NE(watcher, nullptr);
+        EXPECT_TRUE(watcher->enabled()) << "watching again once the layer runs";
+        EXPECT_FALSE(watcher->forcingReturn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endpoints, NimbusRelayFlow, ::testing::Values("dtls", "udp"));
+
+class NimbusRelayHost : public test::StopsServices<> {
+protected:
+    void SetUp() override { online::ResetServices(); }
+};
+
+TEST_F(NimbusRelayHost, TenSecondsInTheBackgroundDeleteTheRoomAndLeaveFiveDoNot) {
+    OtherPlayer stranger;  // first: a new test world clears the log
+    OnlinePeer host;       // no "Mode" stored: a host with the defaults
+    NimbusRelay* relay = EnterOnlineWorld(host);
+    ASSERT_TRUE(StepWorlds({host.t.get()}, [&] { return host.manager->IsHost(); }));
+    EXPECT_EQ(relay->lobby->name, "Error.Name.null");
+    EXPECT_EQ(relay->lobby->maxPlayers, 5);
+    std::string roomId = relay->lobby->id;
+
+    host.t->StepSeconds(10.5f);  // past the background check's first wait
+    host.world().SendApplicationFocus(false);
+    EXPECT_TRUE(relay->isInBackground);
+    host.t->StepSeconds(5);
+    EXPECT_EQ(host.scene(), "Online");
+    EXPECT_FALSE(relay->heartbeatRunning()) << "the keep-alive ends for good in the background";
+    EXPECT_NO_THROW(test::Await(stranger.t, stranger.Do().GetRoom(roomId)));
+
+    host.t->StepSeconds(6);
+    EXPECT_TRUE(Log::Contains("Waiting for 10 seconds;"));
+    EXPECT_TRUE(SceneNameEquals(host.scene(), "Menu"));
+    bool gone = StepWorlds({host.t.get(), &stranger.t}, [&] {
+        try {
+            test::Await(stranger.t, stranger.Do().GetRoom(roomId));
+            return false;
+        } catch (const services::ServicesException& e) {
+            return e.code() == "lobby_not_found";
+        }
+    });
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(NimbusRelayHost, FailuresStoreTheirTextAndLoadTheMenu) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::string lobbyName, lobbyId;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a name the lobby refuses", 0, std::string(80, 'x'), "", NimbusRelay::kHostFailed},
+        {"a room that does not exist", 1, "", "sala-que-nao-existe", NimbusRelay::kJoinFailed},
+    };
+    for (const Case& c : cases) {
+        online::ResetServices();
+        OnlinePeer peer;
+        peer.store().SetInt("Mode", c.mode);
+        if (!c.lobbyName.empty()) peer.store().SetString("LobbyName", c.lobbyName);
+        if (!c.lobbyId.empty()) peer.store().SetString("ID", c.lobbyId);
+        EnterOnlineWorld(peer);
+        ASSERT_TRUE(StepWorlds({peer.t.get()}, [&] {
+            return SceneNameEquals(peer.scene(), "Menu");
+        })) << c.what;
+        std::string error = peer.store().GetString("error");
+        EXPECT_EQ(error.rfind(c.stored, 0), 0u) << c.what << ": " << error;
+        EXPECT_GT(error.size(), std::string(c.stored).size()) << "the message follows the text";
+    }
+}
+
+}  // namespace
+}  // namespace boleia
