@@ -2,6 +2,8 @@
 #include "content/online/OnlineMenuPanel.h"
 
 #include "content/kit/UiKit.h"
+#include "content/online/JoinByNameTab.h"
+#include "content/online/RoomBrowserTab.h"
 #include "content/online/SalasTab.h"
 #include "flow/MenuManager.h"
 #include "flow/MenuModeSelector.h"
@@ -11,22 +13,14 @@ namespace boleia {
 namespace {
 
 struct TabInfo {
-    const char* page;      // the page's object until its builder is wired in
     const char* title;     // the tab's label
     const char* subtitle;  // what the tab does, in one line
 };
 constexpr TabInfo kTabs[] = {
-    {"Salas", "Salas", "Crie, ou entre pela lista ou pelo código"},
-    {"EntrarPorNome", "Entrar por nome", "Digite o nome exato de uma sala"},
-    {"NavegadorDeSalas", "Navegador de salas", "Todas as salas, todas as versões"},
+    {"Salas", "Crie, ou entre pela lista ou pelo código"},
+    {"Entrar por nome", "Digite o nome exato de uma sala"},
+    {"Navegador de salas", "Todas as salas, todas as versões"},
 };
-
-// A page left empty until its tab's builder is called in its place.
-GameObject* EmptyPage(World& world, Transform& parent, const char* name) {
-    GameObject* page = world.CreateObject(name, &parent);
-    Rect(*page)->SetStretch();
-    return page;
-}
 
 }  // namespace
 
@@ -64,12 +58,9 @@ GameObject* BuildOnlineMenuPanel(World& world, Transform* canvas, MenuModeSelect
     }
 
     GameObject* salas = BuildSalasTab(world, pageParent, *online);
-    // >>> The other two tabs: replace each EmptyPage call by its builder,
-    //     BuildJoinByNameTab(world, pageParent) and BuildRoomBrowserTab(world, pageParent),
-    //     keeping the order (the tab buttons open pages by position).
-    GameObject* porNome = EmptyPage(world, pageParent, kTabs[1].page);
-    GameObject* navegador = EmptyPage(world, pageParent, kTabs[2].page);
-    // <<<
+    // In tab order: the tab buttons open pages by position.
+    GameObject* porNome = BuildJoinByNameTab(world, pageParent);
+    GameObject* navegador = BuildRoomBrowserTab(world, pageParent);
     tabs->menus = {salas, porNome, navegador};
     tabs->startMenuIndex = 0;
     online->SetActive(false);  // opened by JOGAR in online mode; its room panel starts then

@@ -5,6 +5,7 @@
 #include "content/freight/FreightWorld.h"
 #include "content/kit/UiKit.h"
 #include "content/map/MapBuilder.h"
+#include "content/online/RelayWorldObjects.h"
 #include "content/scenes/DrivingHud.h"
 #include "content/scenes/MinimapHud.h"
 #include "content/scenes/Scenes.h"
@@ -218,6 +219,7 @@ void BuildOfflineScene(World& world) {
 void BuildOnlineScene(World& world) {
     WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu");
     AddOnlineRoom(world, hud.canvas, hud.menuButton);
+    AddRelayWorldObjects(world);  // the room browser's relay start, at scene position 2
     StackPanels(world, hud.canvas, hud.pauseMenu);
 }
 
