@@ -382,8 +382,10 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
               [](VehicleShop& s) { s.FecharMoneyInsuficiente(); });
     GameObject* aluguel =
         Dialog(canvas, "PainelConfirmarAluguel", "Alugar com anúncio", &textoAluguel);
-    BindClick(DialogButton(aluguel, "ConfirmarAluguel", "Assistir", -150, kGreen), shop,
-              [](VehicleShop& s) { s.ConfirmarAluguel(); });
+    Button* assistir = DialogButton(aluguel, "ConfirmarAluguel", "Assistir", -150, kGreen);
+    BindClick(assistir, shop, [](VehicleShop& s) { s.ConfirmarAluguel(); });
+    shop->textoConfirmarAluguel =
+        assistir->transform().GetChild(0)->gameObject().GetComponent<Text>();
     BindClick(DialogButton(aluguel, "FecharConfirmacaoAluguel", "Cancelar", 150, kGrey), shop,
               [](VehicleShop& s) { s.FecharConfirmacaoAluguel(); });
     shop->panelConfirmarCompra = compra;

@@ -17,7 +17,7 @@ const char* UsageText() {
            "  --fixed-dt S         every frame lasts S seconds (repeatable runs)\n"
            "  --culture C          number format, e.g. pt-BR or en-US (default: from LANG)\n"
            "  --set KEY=VALUE      an operator setting (repeatable), e.g. "
-           "services=http://host:port\n"
+           "servicesAddress=http://host:port\n"
            "  --help               this text\n";
 }
 

@@ -1,10 +1,47 @@
 // FieldValue printing for `dump` and the driver's expectations.
 #include "platform/core/fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace boleia {
+
+namespace detail {
+
+std::string_view NextFieldName(std::string_view& rest) {
+    size_t comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\n')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\n')) name.remove_suffix(1);
+    return name;
+}
+
+bool ParseWhole(std::string_view text, long long* out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseReal(std::string_view text, double* out) {
+    const std::string copy(text);
+    char* end = nullptr;
+    *out = std::strtod(copy.c_str(), &end);
+    return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(*out);
+}
+
+}  // namespace detail
+
+bool FieldAssigner::Finish(const char* typeName, std::string* error) const {
+    if (assigned_) return true;
+    if (!found_)
+        *error = "no field '" + std::string(name_) + "' in " + typeName;
+    else
+        *error = std::string(typeName) + "." + std::string(name_) + " " + why_;
+    return false;
+}
 
 std::string FieldValue::ToString() const {
     switch (kind) {

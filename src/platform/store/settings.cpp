@@ -63,6 +63,24 @@ void ReadFile(const std::filesystem::path& file,
     out = std::move(values);
 }
 
+// Checks one value against the table of known settings: an unknown key is kept (with a warning),
+// a value its key does not accept is dropped. `where` names the source: "--set" or the file.
+bool CheckKnown(const std::string& where, const std::string& key, std::string_view value,
+                Problems& problems) {
+    const KnownSetting* known = FindKnownSetting(key);
+    if (!known) {
+        problems.Add(where + ": \"" + key +
+                     "\" is not a setting the game reads; it is kept but has no effect. Known "
+                     "settings: " +
+                     KnownSettingKeys() + ".");
+        return true;
+    }
+    if (value.empty() || known->accepts(value)) return true;
+    problems.Add(where + ": the value of \"" + key +
+                 "\" is not accepted (accepted: " + known->accepted + "); it is ignored.");
+    return false;
+}
+
 }  // namespace
 
 Settings Settings::Load(const std::filesystem::path& dataDir,
@@ -70,6 +88,13 @@ Settings Settings::Load(const std::filesystem::path& dataDir,
     Settings settings;
     Problems problems;
     ReadFile(dataDir / kFileName, settings.values_, problems);
+    const std::string fileName = "\"" + (dataDir / kFileName).string() + "\"";
+    for (auto it = settings.values_.begin(); it != settings.values_.end();) {
+        if (CheckKnown(fileName, it->first, it->second, problems))
+            ++it;
+        else
+            it = settings.values_.erase(it);
+    }
     for (size_t i = 0; i < overrides.size(); ++i) {
         const std::string& item = overrides[i];
         const size_t equals = item.find('=');
@@ -80,7 +105,9 @@ Settings Settings::Load(const std::filesystem::path& dataDir,
                          " is not key=value with a key; it is ignored.");
             continue;
         }
-        settings.values_[key] = item.substr(equals + 1);
+        const std::string value = item.substr(equals + 1);
+        if (!CheckKnown("--set", key, value, problems)) continue;
+        settings.values_[key] = value;
         Log::Info("Settings: \"" + key + "\" set from the command line.");
     }
     if (error) {

@@ -145,12 +145,14 @@ void Store::SetAside(const std::string& reason) {
     std::filesystem::rename(file_, aside, ec);
     if (ec) {
         protectDamaged_ = true;
+        damagedCopy_ = file_;
         Log::Error("Store: " + Quoted(file_) + " is damaged (" + reason +
                    ") and could not be set aside as " + Quoted(aside) + " (" + ec.message() +
                    "); the store starts empty and will not save over it until it is moved away.");
         return;
     }
     protectDamaged_ = false;
+    damagedCopy_ = aside;
     Log::Warning("Store: " + Quoted(file_) + " is damaged (" + reason + "); it was set aside as " +
                  Quoted(aside) + " and the store starts empty.");
 }

@@ -21,7 +21,7 @@ const char* const kScriptCommands[] = {
     "expect-exists",  "expect-missing", "expect-field", "expect-pref",
     "expect-no-pref", "expect-log",     "set-pref",     "remember",
     "dump",           "screenshot",     "help",         "drive-to",
-    "drive-route",    "stop",           "couple",
+    "drive-route",    "stop",           "couple",       "set-field",
 };
 
 TEST(CommandTable, EveryCommandIsThereWithItsUsageAndHelp) {
@@ -116,6 +116,7 @@ TEST(ScriptCommands, MisusedCommandsFailWithTheirUsage) {
         {"expect-log", "usage: expect-log TEXT"},
         {"expect-log nothing-like-this", "no log line contains it"},
         {"remember a", "usage: remember NAME REF"},
+        {"set-field a", "usage: set-field REF VALUE"},
         {"set-pref a int 1", "set-pref only works before the first other command"},
         {"screenshot", "usage: screenshot FILE"},
         {"screenshot shot.png", "no window to take a screenshot of (headless)"},
