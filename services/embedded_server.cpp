@@ -10,7 +10,7 @@ ServerOptions EmbeddedServer::DefaultOptions() {
     o.relayPort = 0;
     o.relaySecurePort = 0;
     o.logLevel = LogLevel::Warning;
-    o.httpThreads = 4;
+    o.httpThreads = 2;
     return o;
 }
 

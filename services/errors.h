@@ -63,20 +63,51 @@ inline ServiceError JoinCodeNotFound() {
 inline ServiceError RouteNotFound() {
     return {404, "not_found", "no such call"};
 }
-inline ServiceError LobbyFull() {
-    return {409, "lobby_full", "room is full"};
+inline ServiceError LobbyFull(int maxPlayers) {
+    return {409, "lobby_full",
+            "room is full: all " + std::to_string(maxPlayers) + " places are taken"};
 }
-inline ServiceError AllocationFull() {
-    return {409, "allocation_full", "relay allocation has no free connection"};
+inline ServiceError AllocationFull(int maxConnections) {
+    return {409, "allocation_full",
+            "relay allocation is full: all " + std::to_string(maxConnections) +
+                " client connections are bound"};
 }
 inline ServiceError Conflict(const std::string& m) {
     return {409, "conflict", m};
 }
-inline ServiceError PayloadTooLarge() {
-    return {413, "payload_too_large", "request body is too large"};
+// "64 KiB" for 65536, "1000 bytes" for 1000.
+inline std::string ByteSize(size_t bytes) {
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+    return std::to_string(bytes) + " bytes";
 }
-inline ServiceError RateLimited() {
-    return {429, "rate_limited", "rate limited"};
+inline ServiceError PayloadTooLarge(size_t limitBytes) {
+    return {413, "payload_too_large", "request body is over " + ByteSize(limitBytes)};
+}
+inline ServiceError HeaderTooLarge(size_t limitBytes) {
+    return {431, "header_too_large", "request header is over " + ByteSize(limitBytes)};
+}
+// m names the limit: "rate limited: over 20 calls per second per player".
+inline ServiceError RateLimited(const std::string& m) {
+    return {429, "rate_limited", m};
+}
+// A cap on what one player (or the whole service) may hold; m names it.
+inline ServiceError LimitReached(const std::string& m) {
+    return {429, "limit_reached", m};
+}
+inline ServiceError BackedOff(int64_t waitMs) {
+    return {429, "backed_off",
+            "too many failed attempts from this address: wait " +
+                std::to_string((waitMs + 999) / 1000) + " s"};
+}
+inline ServiceError TooManyConnections(int limit) {
+    return {503, "too_many_connections",
+            "this address already holds " + std::to_string(limit) +
+                " open connections, the most allowed: close some first"};
+}
+inline ServiceError ServerFull(int limit) {
+    return {503, "server_full",
+            "the service holds its limit of " + std::to_string(limit) +
+                " open connections: try again shortly"};
 }
 inline ServiceError StoreUnavailable() {
     return {503, "store_unavailable", "shared state store is unavailable"};

@@ -4,11 +4,18 @@
 #include <algorithm>
 
 #include "services/errors.h"
+#include "services/names.h"
 
 namespace boleia::services {
 
 LobbyService::LobbyService(Store& store, const Clock& clock, LobbyLimits limits)
-    : store_(store), clock_(clock), limits_(limits) {}
+    : store_(store),
+      clock_(clock),
+      limits_(limits),
+      hosted_([this](const std::string& host, const std::string& roomId) {
+          auto room = store_.rooms->Get(roomId);
+          return room && !Expired(*room, clock_.NowMs()) && room->hostId == host;
+      }) {}
 
 Room LobbyService::ViewFor(const Room& room, const std::string& playerId) {
     if (room.IsMember(playerId)) return room;
@@ -27,20 +34,53 @@ Room LobbyService::ViewFor(const Room& room, const std::string& playerId) {
     return view;
 }
 
+size_t LobbyService::AnswerBytes(const Room& room) {
+    constexpr size_t kPerRoom = 256, kPerValue = 48, kPerMember = 64;  // JSON around them
+    size_t bytes = kPerRoom + room.id.size() + room.name.size() + room.hostId.size();
+    for (const auto& [k, v] : room.data) bytes += kPerValue + k.size() + v.value.size();
+    return bytes + room.members.size() * kPerMember;
+}
+
 void LobbyService::CheckData(const std::string& key, const DataValue& value) const {
     if (key.empty() || key.size() > limits_.maxKeyLength)
         throw err::InvalidArgument("data keys must be 1 to " +
-                                   std::to_string(limits_.maxKeyLength) + " characters");
+                                   std::to_string(limits_.maxKeyLength) + " bytes");
+    if (auto fault = NameFault(key); !fault.empty())
+        throw err::InvalidArgument("a data key " + fault);
     if (value.value.size() > limits_.maxValueLength)
         throw err::InvalidArgument("data value of \"" + key + "\" is longer than " +
                                    std::to_string(limits_.maxValueLength) + " bytes");
+}
+
+void LobbyService::CheckDataBytes(const std::map<std::string, DataValue>& data) const {
+    if (limits_.maxDataBytes == 0) return;
+    size_t bytes = 0;
+    for (const auto& [k, v] : data) bytes += k.size() + v.value.size();
+    if (bytes > limits_.maxDataBytes)
+        throw err::InvalidArgument("a room's data (keys and values) may hold at most " +
+                                   std::to_string(limits_.maxDataBytes) + " bytes, this is " +
+                                   std::to_string(bytes));
+}
+
+std::string LobbyService::ReserveRoom(const std::string& playerId) {
+    if (limits_.maxRooms > 0 && store_.rooms->Size() >= limits_.maxRooms)
+        throw err::LimitReached("the service holds its limit of " +
+                                std::to_string(limits_.maxRooms) + " rooms: try again later");
+    std::string id = RandomId(10);
+    if (limits_.maxRoomsPerPlayer > 0 &&
+        !hosted_.Book(playerId, id, static_cast<size_t>(limits_.maxRoomsPerPlayer)))
+        throw err::LimitReached("a player may host at most " +
+                                std::to_string(limits_.maxRoomsPerPlayer) +
+                                " rooms at a time: delete one first");
+    return id;
 }
 
 Room LobbyService::Create(const std::string& playerId, const std::string& name, int maxPlayers,
                           bool isPrivate, const std::map<std::string, DataValue>& data) {
     if (name.empty() || name.size() > limits_.maxNameLength)
         throw err::InvalidArgument("name must be 1 to " + std::to_string(limits_.maxNameLength) +
-                                   " characters");
+                                   " bytes");
+    if (auto fault = NameFault(name); !fault.empty()) throw err::InvalidArgument("name " + fault);
     if (maxPlayers < 1 || maxPlayers > limits_.maxPlayersLimit)
         throw err::InvalidArgument("maxPlayers must be 1 to " +
                                    std::to_string(limits_.maxPlayersLimit));
@@ -48,6 +88,7 @@ Room LobbyService::Create(const std::string& playerId, const std::string& name, 
         throw err::InvalidArgument("at most " + std::to_string(limits_.maxDataKeys) +
                                    " data keys per room");
     for (const auto& [k, v] : data) CheckData(k, v);
+    CheckDataBytes(data);
     Room room;
     room.name = name;
     room.maxPlayers = maxPlayers;
@@ -56,8 +97,11 @@ Room LobbyService::Create(const std::string& playerId, const std::string& name, 
     room.createdMs = room.lastHeartbeatMs = clock_.NowMs();
     room.members.push_back({playerId, room.createdMs});
     room.data = data;
-    do room.id = RandomId(10);
-    while (!store_.rooms->Insert(room.id, room));
+    room.id = ReserveRoom(playerId);
+    while (!store_.rooms->Insert(room.id, room)) {
+        hosted_.Forget(playerId, room.id);
+        room.id = ReserveRoom(playerId);
+    }
     return room;
 }
 
@@ -97,6 +141,7 @@ Room LobbyService::UpdateData(const std::string& playerId, const std::string& ro
         if (r.data.size() > limits_.maxDataKeys)
             throw err::InvalidArgument("at most " + std::to_string(limits_.maxDataKeys) +
                                        " data keys per room");
+        CheckDataBytes(r.data);
         result = r;
         return Mutation::Write;
     });
@@ -111,7 +156,9 @@ Room LobbyService::Join(const std::string& playerId, const std::string& roomId) 
         if (Expired(r, now)) throw err::LobbyNotFound();
         result = r;
         if (r.IsMember(playerId)) return Mutation::Keep;  // joining twice changes nothing
-        if (r.AvailableSlots() <= 0) throw err::LobbyFull();
+        if (r.WasRemoved(playerId))
+            throw err::Forbidden("the host removed this player from the room");
+        if (r.AvailableSlots() <= 0) throw err::LobbyFull(r.maxPlayers);
         r.members.push_back({playerId, now});
         result = r;
         return Mutation::Write;
@@ -139,6 +186,7 @@ void LobbyService::Delete(const std::string& playerId, const std::string& roomId
         return Mutation::Erase;
     });
     if (!found) throw err::LobbyNotFound();
+    hosted_.Forget(playerId, roomId);
 }
 
 void LobbyService::RemovePlayer(const std::string& playerId, const std::string& roomId,
@@ -152,12 +200,15 @@ void LobbyService::RemovePlayer(const std::string& playerId, const std::string& 
                                [&](const Member& m) { return m.playerId == targetPlayerId; });
         if (it == r.members.end()) throw err::NotMember();
         r.members.erase(it);
+        // Removed by the host, a player stays out for the room's life.
+        if (playerId != targetPlayerId) r.removed.push_back(targetPlayerId);
         // A host who leaves hands nothing over: the room stays without a host until it
         // expires, which is how clients see that their host is gone.
         if (r.hostId == targetPlayerId) r.hostId.clear();
         return Mutation::Write;
     });
     if (!found) throw err::LobbyNotFound();
+    if (playerId == targetPlayerId) hosted_.Forget(playerId, roomId);
 }
 
 std::vector<std::string> LobbyService::JoinedRooms(const std::string& playerId) {

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "services/clock.h"
+#include "services/owner_book.h"
 #include "services/store.h"
 
 namespace boleia::services {
@@ -21,7 +24,16 @@ struct LobbyLimits {
     size_t maxValueLength = 2048;
     int64_t unlistedAfterMs = 30'000;    // no heartbeat this long: left out of queries
     int64_t deletedAfterMs = 3'600'000;  // no heartbeat this long: deleted
+
+    // Caps on what players may hold; 0 = no cap. A services instance sets them all
+    // (ServerOptions); the lobby on its own (benchmarks, tests) leaves them off.
+    int maxRoomsPerPlayer = 0;  // live rooms one player hosts (counted per instance)
+    size_t maxRooms = 0;        // rooms in the store, all players
+    size_t maxDataBytes = 0;    // keys and values of one room's data, added up
+    size_t maxQueryBytes = 0;   // one query's answer: the rooms' names and data, added up
 };
+
+inline constexpr int kMaxQueryCount = 100;  // rooms per query page
 
 enum class FilterField { AvailableSlots, MaxPlayers, Name, Created };
 enum class FilterOp { EQ, NE, LT, LE, GT, GE };
@@ -38,7 +50,7 @@ struct QueryOrder {
 struct QueryOptions {
     std::vector<QueryFilter> filters;
     std::vector<QueryOrder> order;  // empty: newest first
-    int count = 10;                 // 1 to 100
+    int count = 10;                 // 1 to kMaxQueryCount
     std::string continuationToken;  // from the previous page of the same query
 };
 struct QueryResult {
@@ -75,16 +87,24 @@ public:
 
     // The room as playerId may see it (member-only values dropped for non-members).
     static Room ViewFor(const Room& room, const std::string& playerId);
+    // About the bytes a room takes in an answer: name, data keys and values, members.
+    static size_t AnswerBytes(const Room& room);
+
+    const LobbyLimits& Limits() const { return limits_; }
 
 private:
     bool Expired(const Room& r, int64_t now) const {
         return now - r.lastHeartbeatMs >= limits_.deletedAfterMs;
     }
     void CheckData(const std::string& key, const DataValue& value) const;
+    void CheckDataBytes(const std::map<std::string, DataValue>& data) const;
+    // Checks the caps on rooms and books a new room id for playerId.
+    std::string ReserveRoom(const std::string& playerId);
 
     Store& store_;
     const Clock& clock_;
     LobbyLimits limits_;
+    OwnerBook hosted_;  // rooms made through this instance, by host
 };
 
 // Names used on the wire; false/nullopt on an unknown name.

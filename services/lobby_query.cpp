@@ -16,8 +16,6 @@ namespace boleia::services {
 
 namespace {
 
-constexpr int kMaxCount = 100;
-
 struct SortKey {
     int64_t created = 0;
     std::string name;
@@ -314,15 +312,16 @@ std::optional<OrderField> ParseOrderField(const std::string& s) {
 }
 
 QueryResult LobbyService::Query(const std::string& playerId, const QueryOptions& options) {
-    if (options.count < 1 || options.count > kMaxCount)
-        throw err::InvalidArgument("count must be 1 to 100");
+    if (options.count < 1 || options.count > kMaxQueryCount)
+        throw err::InvalidArgument("count must be 1 to " + std::to_string(kMaxQueryCount));
     if (options.filters.size() > 16 || options.order.size() > 4)
         throw err::InvalidArgument("at most 16 filters and 4 orders");
     Plan plan(playerId);
     for (const auto& f : options.filters) {
         CompiledFilter c{f.field, f.op, 0, f.value};
         if (f.field != FilterField::Name && !ReadInt(f.value, &c.number))
-            throw err::InvalidArgument("filter value \"" + f.value + "\" is not an integer");
+            throw err::InvalidArgument("filter value \"" + f.value +
+                                       "\" is not an integer from -2^63 to 2^63-1");
         plan.filters.push_back(std::move(c));
     }
     plan.order = EffectiveOrder(options.order);
@@ -354,9 +353,22 @@ QueryResult LobbyService::Query(const std::string& playerId, const QueryOptions&
         page = ScanAll(*store_.rooms, plan);
     }
 
+    // The page ends at the count or, sooner, where the answer would pass its byte cap
+    // (it always holds one room); a cut page continues where it stopped.
+    size_t keep = std::min(page.size(), static_cast<size_t>(options.count));
+    if (limits_.maxQueryBytes > 0) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < keep; ++i) {
+            bytes += AnswerBytes(page[i]);
+            if (bytes > limits_.maxQueryBytes && i > 0) {
+                keep = i;
+                break;
+            }
+        }
+    }
     QueryResult result;
-    if (page.size() == plan.want) {
-        page.pop_back();
+    if (page.size() > keep) {
+        page.resize(keep);
         result.continuationToken = EncodeCursor(digest, OwnedKeyOf(page.back()));
     }
     result.rooms = std::move(page);

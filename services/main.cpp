@@ -1,5 +1,7 @@
 // boleia-services: runs one services instance until SIGINT or SIGTERM.
 #include <pthread.h>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
     if (help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
+    }
+    // Every open connection is a descriptor: take all the process may have.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     // Block the stop signals before any thread starts, so only sigwait below sees them.
     sigset_t stopSignals;

@@ -15,6 +15,8 @@ public:
     // ratePerSecond tokens come back each second, up to burst; 0 turns limiting off.
     RateLimiter(const Clock& clock, double ratePerSecond, double burst);
     bool Allow(const std::string& key);  // takes one token; false when none is left
+    double RatePerSecond() const { return rate_; }
+    double Burst() const { return burst_; }
 
 private:
     struct Bucket {

@@ -11,6 +11,12 @@ bool Room::IsMember(const std::string& playerId) const {
     return false;
 }
 
+bool Room::WasRemoved(const std::string& playerId) const {
+    for (const auto& p : removed)
+        if (p == playerId) return true;
+    return false;
+}
+
 int Allocation::BoundClients() const {
     int n = 0;
     for (const auto& c : clients) n += c.bound ? 1 : 0;
@@ -26,6 +32,7 @@ void to_json(nlohmann::json& j, const Room& r) {
     j = {{"id", r.id},          {"name", r.name},         {"max", r.maxPlayers},
          {"priv", r.isPrivate}, {"host", r.hostId},       {"members", members},
          {"data", data},        {"created", r.createdMs}, {"hb", r.lastHeartbeatMs}};
+    if (!r.removed.empty()) j["removed"] = r.removed;
 }
 
 void from_json(const nlohmann::json& j, Room& r) {
@@ -43,6 +50,8 @@ void from_json(const nlohmann::json& j, Room& r) {
                      v.at("m").get<bool>() ? Visibility::Member : Visibility::Public};
     r.createdMs = j.at("created").get<int64_t>();
     r.lastHeartbeatMs = j.at("hb").get<int64_t>();
+    r.removed.clear();
+    if (auto it = j.find("removed"); it != j.end()) r.removed = it->get<std::vector<std::string>>();
 }
 
 void to_json(nlohmann::json& j, const Device& d) {
@@ -68,8 +77,10 @@ void from_json(const nlohmann::json& j, SigningKey& k) {
 
 void to_json(nlohmann::json& j, const Allocation& a) {
     nlohmann::json clients = nlohmann::json::array();
-    for (const auto& c : a.clients)
+    for (const auto& c : a.clients) {
         clients.push_back({{"id", c.id}, {"t", c.createdMs}, {"b", c.bound}});
+        if (!c.playerId.empty()) clients.back()["p"] = c.playerId;
+    }
     j = {{"id", a.id},
          {"kind", a.kind == AllocationKind::Host ? "host" : "client"},
          {"owner", a.ownerId},
@@ -103,8 +114,8 @@ void from_json(const nlohmann::json& j, Allocation& a) {
     a.joinCode = j.at("joinCode").get<std::string>();
     a.clients.clear();
     for (const auto& c : j.at("clients"))
-        a.clients.push_back(
-            {c.at("id").get<std::string>(), c.at("t").get<int64_t>(), c.at("b").get<bool>()});
+        a.clients.push_back({c.at("id").get<std::string>(), c.at("t").get<int64_t>(),
+                             c.at("b").get<bool>(), c.value("p", std::string())});
     a.createdMs = j.at("created").get<int64_t>();
 }
 

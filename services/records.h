@@ -37,9 +37,11 @@ struct Room {
     std::map<std::string, DataValue> data;
     int64_t createdMs = 0;
     int64_t lastHeartbeatMs = 0;
+    std::vector<std::string> removed;  // players the host removed: they may not come back
 
     int AvailableSlots() const { return maxPlayers - static_cast<int>(members.size()); }
     bool IsMember(const std::string& playerId) const;
+    bool WasRemoved(const std::string& playerId) const;
     bool operator==(const Room&) const = default;
 };
 
@@ -62,9 +64,17 @@ enum class AllocationKind { Host, Client };
 
 // A client allocation handed out for a host allocation; bound once its peer is on the relay.
 struct ClientSlot {
+    ClientSlot() = default;
+    ClientSlot(std::string id_, int64_t createdMs_, bool bound_, std::string playerId_ = "")
+        : id(std::move(id_)),
+          createdMs(createdMs_),
+          bound(bound_),
+          playerId(std::move(playerId_)) {}
+
     std::string id;
     int64_t createdMs = 0;
     bool bound = false;
+    std::string playerId;  // who joined; "" in slots the relay adds for a bind it saw
 };
 
 struct Allocation {

@@ -23,15 +23,18 @@ std::string NormalizeJoinCode(const std::string& typed) {
 
 RelayAllocations::RelayAllocations(Store& store, const Clock& clock, RelayEndpoint endpoint,
                                    std::function<void(const Allocation&)> onCreated,
-                                   int maxConnectionsLimit)
+                                   AllocationLimits limits)
     : store_(store),
       clock_(clock),
       endpoint_(std::move(endpoint)),
       onCreated_(std::move(onCreated)),
-      maxConnectionsLimit_(maxConnectionsLimit) {}
+      limits_(limits),
+      // The relay erases what it frees.
+      owned_([this](const std::string&, const std::string& id) {
+          return store_.allocations->Get(id).has_value();
+      }) {}
 
 namespace {
-constexpr int64_t kUnboundClientLifeMs = 60'000;
 
 Allocation NewAllocation(const RelayEndpoint& e, int64_t now) {
     Allocation a;
@@ -46,19 +49,32 @@ Allocation NewAllocation(const RelayEndpoint& e, int64_t now) {
 }
 }  // namespace
 
+std::string RelayAllocations::ReserveAllocation(const std::string& playerId) {
+    std::string id = RandomId(relay::kAllocationIdBytes);
+    if (limits_.maxPerPlayer > 0 &&
+        !owned_.Book(playerId, id, static_cast<size_t>(limits_.maxPerPlayer)))
+        throw err::LimitReached("a player may hold at most " +
+                                std::to_string(limits_.maxPerPlayer) +
+                                " relay allocations at a time");
+    return id;
+}
+
 Allocation RelayAllocations::Create(const std::string& playerId, int maxConnections,
                                     const std::string& region) {
-    if (maxConnections < 1 || maxConnections > maxConnectionsLimit_)
+    if (maxConnections < 1 || maxConnections > limits_.maxConnections)
         throw err::InvalidArgument("maxConnections must be 1 to " +
-                                   std::to_string(maxConnectionsLimit_));
+                                   std::to_string(limits_.maxConnections));
     if (!region.empty() && region != "default")
         throw err::InvalidArgument("unknown region \"" + region + "\" (only \"default\")");
     Allocation a = NewAllocation(endpoint_, clock_.NowMs());
     a.kind = AllocationKind::Host;
     a.ownerId = playerId;
     a.maxConnections = maxConnections;
-    do a.id = RandomId(relay::kAllocationIdBytes);
-    while (!store_.allocations->Insert(a.id, a));
+    a.id = ReserveAllocation(playerId);
+    while (!store_.allocations->Insert(a.id, a)) {
+        owned_.Forget(playerId, a.id);
+        a.id = ReserveAllocation(playerId);
+    }
     if (onCreated_) onCreated_(a);
     return a;
 }
@@ -97,7 +113,8 @@ JoinAllocation RelayAllocations::Join(const std::string& playerId, const std::st
         store_.joinCodes->Erase(code);
         throw err::JoinCodeNotFound();
     }
-    if (host->BoundClients() >= host->maxConnections) throw err::AllocationFull();
+    if (host->BoundClients() >= host->maxConnections)
+        throw err::AllocationFull(host->maxConnections);
     JoinAllocation out;
     Allocation& c = out.client;
     c = NewAllocation(endpoint_, clock_.NowMs());
@@ -117,16 +134,25 @@ JoinAllocation RelayAllocations::Join(const std::string& playerId, const std::st
     bool alive = false;
     try {
         alive = store_.allocations->Update(host->id, [&](Allocation& h) {
-            // Client allocations that never bound lapse after a minute.
             stale.clear();
+            // Joins that did not bind in time, and this player's earlier waiting join, go.
             std::erase_if(h.clients, [&](const ClientSlot& s) {
-                bool lapsed = !s.bound && now - s.createdMs >= kUnboundClientLifeMs;
+                bool lapsed = !s.bound && (now - s.createdMs >= limits_.pendingJoinMs ||
+                                           s.playerId == playerId);
                 if (lapsed) stale.push_back(s.id);
                 return lapsed;
             });
-            if (h.clients.size() >= static_cast<size_t>(h.maxConnections) * 2 + 8)
-                throw err::AllocationFull();
-            h.clients.push_back({c.id, now, false});
+            if (h.BoundClients() >= h.maxConnections) throw err::AllocationFull(h.maxConnections);
+            // Waiting joins at their cap: the oldest makes way.
+            const auto waiting = [](const ClientSlot& s) { return !s.bound; };
+            while (limits_.maxPendingJoins > 0 &&
+                   std::count_if(h.clients.begin(), h.clients.end(), waiting) >=
+                       limits_.maxPendingJoins) {
+                auto oldest = std::find_if(h.clients.begin(), h.clients.end(), waiting);
+                stale.push_back(oldest->id);
+                h.clients.erase(oldest);
+            }
+            h.clients.push_back({c.id, now, false, playerId});
             return Mutation::Write;
         });
     } catch (...) {

@@ -187,6 +187,7 @@ void RelayServer::Deliver(Peer& to, const uint8_t* frame, size_t size) {
 
 void RelayServer::Refuse(Endpoint ep, const void* addr, uint8_t reason, const char* kind) {
     metrics_.CountError(kind);
+    bindBackoff_.Failed(ntohl(static_cast<const sockaddr_in*>(addr)->sin_addr.s_addr));
     // Two bytes back for a bind of at least 35: no use as an amplifier.
     const uint8_t frame[2] = {kRefused, reason};
     Peer tmp;
@@ -299,6 +300,8 @@ void RelayServer::OnFrame(Session& s, Peer& from, const uint8_t* data, size_t si
 }
 
 void RelayServer::OnBind(Endpoint ep, const void* addr, const uint8_t* data, size_t size) {
+    if (bindBackoff_.WaitMs(ntohl(static_cast<const sockaddr_in*>(addr)->sin_addr.s_addr)) > 0)
+        return metrics_.CountError("relay_backed_off");  // dropped unread while it waits
     const bool secure = ep == Endpoint::Secure;
     auto req = ParseBind({data, size}, secure);
     if (!req) return Refuse(ep, addr, kMalformed, "relay_malformed");

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "services/backoff.h"
 #include "services/clock.h"
 #include "services/metrics.h"
 #include "services/store.h"
@@ -25,6 +26,7 @@ struct RelayOptions {
     int64_t clientIdleMs = 10'000;          // a client silent this long is dropped
     int64_t hostIdleMs = 60'000;            // a host silent (or unbound) this long frees it all
     int maintenanceIntervalMs = 250;        // real time between idle checks
+    BackoffOptions bindFailures;            // refused binds a source address may make
 };
 
 class RelayServer {
@@ -72,6 +74,7 @@ private:
     int securePort_ = 0;
     std::atomic<bool> running_{false};
     std::thread thread_;
+    AddressBackoff bindBackoff_{clock_, options_.bindFailures};  // refused binds by address
 
     mutable std::mutex mutex_;                                            // everything below
     std::unordered_map<std::string, std::unique_ptr<Session>> sessions_;  // by host allocation

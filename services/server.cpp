@@ -1,13 +1,14 @@
 // Wires the store, sign-in, lobby, relay and HTTP API of one instance together.
 #include "services/server.h"
 
-#include <httplib.h>
-
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "services/errors.h"
 #include "services/http_api.h"
+#include "services/http_front.h"
+#include "services/identity_file.h"
 #include "services/secret_file.h"
 
 namespace boleia::services {
@@ -35,6 +36,8 @@ bool Server::Start(std::string* error) {
     if (!LoadOrCreateSecret(options_.secretFile, &seed, error)) return false;
     if (options_.redisAddress.empty()) {
         store_ = MakeMemoryStore();
+        const std::string identities = IdentityFilePath();
+        if (!identities.empty() && !UseIdentityFile(identities, store_.get(), error)) return false;
     } else {
         store_ = MakeRedisStore(options_.redisAddress, options_.redisPrefix, error);
         if (!store_) return false;
@@ -48,6 +51,10 @@ bool Server::Start(std::string* error) {
     lobby_ = std::make_unique<LobbyService>(*store_, *clock_, options_.lobby);
     limiter_ = std::make_unique<RateLimiter>(*clock_, options_.rateLimitPerSecond,
                                              options_.rateLimitBurst);
+    if (options_.signInsPerMinute > 0)
+        signIns_ = std::make_unique<RateLimiter>(*clock_, options_.signInsPerMinute / 60.0,
+                                                 options_.signInsPerMinute);
+    backoff_ = std::make_unique<AddressBackoff>(*clock_, options_.failures);
 
     RelayOptions ro;
     ro.bindAddress = options_.bindAddress;
@@ -55,50 +62,45 @@ bool Server::Start(std::string* error) {
     ro.securePort = options_.relaySecurePort;
     ro.clientIdleMs = options_.clientIdleMs;
     ro.hostIdleMs = options_.hostIdleMs;
+    ro.bindFailures = options_.failures;
     relay_ = std::make_unique<RelayServer>(*store_, *clock_, metrics_, options_.instanceId, ro);
     if (!relay_->Start(error)) return false;
     RelayEndpoint endpoint{options_.instanceId, options_.publicAddress, relay_->Port(),
                            relay_->SecurePort()};
     allocations_ = std::make_unique<RelayAllocations>(
-        *store_, *clock_, endpoint, [this](const Allocation& a) { relay_->AddAllocation(a); });
+        *store_, *clock_, endpoint, [this](const Allocation& a) { relay_->AddAllocation(a); },
+        options_.allocations);
 
-    http_ = std::make_unique<httplib::Server>();
-    const int threads = options_.httpThreads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_->set_payload_max_length(64 * 1024);
-    http_->set_keep_alive_max_count(10'000);
-    http_->set_keep_alive_timeout(2);  // idle connections also hold up Stop() this long
-    http_->set_tcp_nodelay(true);
     ApiContext ctx;
     ctx.auth = auth_.get();
     ctx.lobby = lobby_.get();
     ctx.relay = allocations_.get();
     ctx.limiter = limiter_.get();
+    ctx.signIns = signIns_.get();
+    ctx.backoff = backoff_.get();
     ctx.metrics = &metrics_;
     ctx.gauges = [this] { return CurrentGauges(); };
     ctx.instanceId = options_.instanceId;
     ctx.backendName = store_->backendName;
-    InstallRoutes(*http_, ctx);
+    http::Router router;
+    InstallRoutes(router, ctx);
 
-    if (options_.httpPort == 0) {
-        httpPort_ = http_->bind_to_any_port(options_.bindAddress);
-        if (httpPort_ <= 0) {
-            *error = "cannot bind an HTTP port on " + options_.bindAddress;
-            relay_->Stop();
-            return false;
-        }
-    } else {
-        if (!http_->bind_to_port(options_.bindAddress, options_.httpPort)) {
-            *error = "cannot bind HTTP " + options_.bindAddress + ":" +
-                     std::to_string(options_.httpPort);
-            relay_->Stop();
-            return false;
-        }
-        httpPort_ = options_.httpPort;
+    http::FrontOptions fo;
+    fo.bindAddress = options_.bindAddress;
+    fo.port = options_.httpPort;
+    fo.threads = options_.httpThreads;
+    fo.headerTimeoutMs = options_.headerTimeoutMs;
+    fo.bodyTimeoutMs = options_.bodyTimeoutMs;
+    fo.idleTimeoutMs = options_.idleTimeoutMs;
+    fo.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
+    fo.maxConnections = options_.maxConnections;
+    fo.acceptBacklog = options_.acceptBacklog;
+    http_ = std::make_unique<http::Front>(fo, std::move(router), WriteError, &metrics_);
+    if (!http_->Start(error)) {
+        relay_->Stop();
+        return false;
     }
-    httpThread_ = std::thread([this] { http_->listen_after_bind(); });
-    for (int i = 0; i < 500 && !http_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    httpPort_ = http_->Port();
     running_ = true;
     sweepThread_ = std::thread([this] {
         std::unique_lock lock(sweepMutex_);
@@ -119,8 +121,7 @@ bool Server::Start(std::string* error) {
 }
 
 void Server::Stop() {
-    if (http_) http_->stop();
-    if (httpThread_.joinable()) httpThread_.join();
+    if (http_) http_->Stop();
     {
         std::lock_guard lock(sweepMutex_);
         running_ = false;
@@ -128,6 +129,14 @@ void Server::Stop() {
     sweepWake_.notify_all();
     if (sweepThread_.joinable()) sweepThread_.join();
     if (relay_) relay_->Stop();
+}
+
+std::string Server::IdentityFilePath() const {
+    if (!options_.redisAddress.empty() || options_.identityFile == "none") return "";
+    if (!options_.identityFile.empty()) return options_.identityFile;
+    if (options_.secretFile.empty()) return "";
+    // Beside the secret file: boleia-services.secret -> boleia-services.identities.db
+    return std::filesystem::path(options_.secretFile).replace_extension(".identities.db").string();
 }
 
 std::string Server::BaseUrl() const {

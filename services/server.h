@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "services/auth.h"
+#include "services/backoff.h"
 #include "services/clock.h"
 #include "services/lobby.h"
 #include "services/log.h"
@@ -18,11 +19,21 @@
 #include "services/relay_server.h"
 #include "services/store.h"
 
-namespace httplib {
-class Server;
+namespace boleia::services {
+
+namespace http {
+class Front;
 }
 
-namespace boleia::services {
+// The lobby's limits with the caps an instance that faces players keeps.
+inline LobbyLimits ServiceLobbyLimits() {
+    LobbyLimits l;
+    l.maxRoomsPerPlayer = 8;
+    l.maxRooms = 20'000;
+    l.maxDataBytes = 8 * 1024;
+    l.maxQueryBytes = 128 * 1024;
+    return l;
+}
 
 struct ServerOptions {
     std::string bindAddress = "127.0.0.1";
@@ -39,11 +50,26 @@ struct ServerOptions {
     int64_t tokenTtlMs = 3'600'000;
     double rateLimitPerSecond = 20;  // per player; 0 = off
     double rateLimitBurst = 40;
-    LobbyLimits lobby;
+    LobbyLimits lobby = ServiceLobbyLimits();
     int64_t clientIdleMs = 10'000;
     int64_t hostIdleMs = 60'000;
     int sweepIntervalMs = 1000;  // real time between room expiry sweeps
-    int httpThreads = 8;
+    int httpThreads = 4;         // I/O threads of the HTTP front; they run the handlers too
+
+    // Connections: the HTTP front's deadlines and caps (http_front.h has the details).
+    int headerTimeoutMs = 10'000;
+    int bodyTimeoutMs = 10'000;
+    int idleTimeoutMs = 30'000;
+    int maxConnectionsPerAddress = 64;
+    int maxConnections = 10'000;
+    int acceptBacklog = 1024;
+    // What players and addresses may hold or try; the lobby's caps are in `lobby`.
+    AllocationLimits allocations;
+    double signInsPerMinute = 60;  // per source address; 0 = no cap
+    BackoffOptions failures;       // guesses per source address (join codes, tokens)
+    // Device identities and signing keys without Redis: "" = a file beside the secret
+    // file (none when there is no secret file), "none" = memory only.
+    std::string identityFile;
 };
 
 class Server {
@@ -68,6 +94,8 @@ public:
 
     Metrics& GetMetrics() { return metrics_; }
     Gauges CurrentGauges();
+    // Where device identities are kept: a file path, or "" for memory (or Redis).
+    std::string IdentityFilePath() const;
 
 private:
     ServerOptions options_;
@@ -79,8 +107,9 @@ private:
     std::unique_ptr<RelayServer> relay_;
     std::unique_ptr<RelayAllocations> allocations_;
     std::unique_ptr<RateLimiter> limiter_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread httpThread_;
+    std::unique_ptr<RateLimiter> signIns_;
+    std::unique_ptr<AddressBackoff> backoff_;
+    std::unique_ptr<http::Front> http_;
     std::thread sweepThread_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;

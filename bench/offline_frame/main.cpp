@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "content/map/MapBuilder.h"
-#include "content/map/MapComponents.h"
-#include "content/map/MapDetailCulling.h"
 #include "content/map/MapLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "platform/core/log.h"
@@ -28,6 +26,8 @@
 #include "platform/render/window.h"
 #include "platform/roads/polyline.h"
 #include "platform/sky/sky.h"
+#include "road/MapDetailCulling.h"
+#include "road/RoadSign.h"
 
 using namespace boleia;
 
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
                 std::printf("screenshot: %s\n", file.c_str());
             window->Present();
         };
-        if (auto signs = world.FindObjectsOfType<content::RoadSign>(true); !signs.empty()) {
+        if (auto signs = world.FindObjectsOfType<RoadSign>(true); !signs.empty()) {
             Transform& t = signs.front()->transform();
             const Vector3 board = t.position() + Vector3(0, signs.front()->postHeightM + 1, 0);
             look("sign", board + t.forward() * 14.f + t.right() * -3.f, board);
@@ -267,8 +267,7 @@ int main(int argc, char** argv) {
                 const Vector3 c = city->position();
                 look("city", c + Vector3(-260, 70, -260), c);
             }
-        if (auto* culling =
-                world.Find(content::kMapRootName)->GetComponent<content::MapDetailCulling>())
+        if (auto* culling = world.Find(content::kMapRootName)->GetComponent<MapDetailCulling>())
             std::printf("prop groups shown near the truck: %d of %zu\n", culling->shownGroups(),
                         culling->groups.size());
         std::printf("%-34s %8.3f ms\n", "driving view per frame (CPU, GL)",

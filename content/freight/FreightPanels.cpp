@@ -2,93 +2,71 @@
 // current job and the delivery.
 #include "content/freight/FreightPanels.h"
 
-#include "content/scenes/SharedPanels.h"
+#include "content/kit/UiKit.h"
 
 namespace boleia::content {
 
 namespace {
 
-constexpr int kUILayer = 5;
 constexpr Color kGreen{0.16f, 0.62f, 0.32f, 1};
 constexpr Color kGrey{0.3f, 0.32f, 0.36f, 1};
-
-GameObject* Modal(Transform* parent, const char* name, Vector2 size) {
-    GameObject* panel = CreatePanel(parent, name, palette::kPanel, 18);
-    Rect(*panel)->SetAnchored({0.5f, 0.5f}, {0, 0}, size);
-    return panel;
-}
-
-Text* Line(Transform* parent, const char* name, const std::string& text, float size, Vector2 at,
-           Vector2 box, TextAnchor align = TextAnchor::MiddleLeft, Color color = Color::White()) {
-    Text* t = CreateText(parent, name, text, size, align, color);
-    Rect(*t)->SetAnchored({0, 0}, at, box, {0, 0});
-    return t;
-}
-
-Button* Botao(Transform* parent, const char* name, const char* label, Color color, Vector2 anchor,
-              Vector2 at, Vector2 size) {
-    Button* b = CreateButton(parent, name, label, color, 26);
-    Rect(*b)->SetAnchored(anchor, at, size, anchor);
-    return b;
-}
 
 }  // namespace
 
 Prefab MakeOfferButtonTemplate() {
-    return Prefab{
-        "BotaoFrete", [](GameObject& root) {
-            root.layer = kUILayer;
-            Rect(root)->sizeDelta = {0, 118};
-            auto* bg = root.AddComponent<Image>();
-            bg->color = palette::kCard;
-            bg->cornerRadius = 12;
-            auto* button = root.AddComponent<Button>();
-            button->targetGraphic = bg;
-            Transform* t = &root.transform();
-            GameObject* icon = CreatePanel(t, "Icone", Color::White(), 8);
-            Rect(*icon)->SetAnchored({0, 0.5f}, {14, 0}, {80, 80}, {0, 0.5f});
-            icon->GetComponent<Image>()->raycastTarget = false;
-            auto text = [&](const char* name, float size, Vector2 at, Vector2 box, TextAnchor align,
-                            Color color) {
-                Text* x = CreateText(t, name, "", size, align, color);
-                Rect(*x)->SetAnchored({0, 0}, at, box, {0, 0});
-                return x;
-            };
-            text("Nome", 26, {110, 10}, {420, 36}, TextAnchor::MiddleLeft, Color::White())->bold =
-                true;
-            text("Destino", 20, {110, 48}, {560, 28}, TextAnchor::MiddleLeft, palette::kMuted)
-                ->wrap = false;
-            text("Peso", 22, {110, 78}, {260, 30}, TextAnchor::MiddleLeft, palette::kMuted);
-            text("Distancia", 22, {380, 78}, {250, 30}, TextAnchor::MiddleLeft, palette::kMuted);
-            Text* valor = CreateText(t, "Valor", "", 30, TextAnchor::MiddleRight, palette::kAccent);
-            valor->bold = true;
-            Rect(*valor)->SetAnchored({1, 0.5f}, {-20, 0}, {170, 50}, {1, 0.5f});
-        }};
+    return Prefab{"BotaoFrete", [](GameObject& root) {
+                      root.layer = kit::kUiLayer;
+                      Rect(root)->sizeDelta = {0, 118};
+                      auto* bg = root.AddComponent<Image>();
+                      bg->color = palette::kCard;
+                      bg->cornerRadius = 12;
+                      auto* button = root.AddComponent<Button>();
+                      button->targetGraphic = bg;
+                      Transform* t = &root.transform();
+                      GameObject* icon = CreatePanel(t, "Icone", Color::White(), 8);
+                      Rect(*icon)->SetAnchored({0, 0.5f}, {14, 0}, {80, 80}, {0, 0.5f});
+                      icon->GetComponent<Image>()->raycastTarget = false;
+                      kit::PlaceLabel(t, "Nome", "", 26, {110, 10}, {420, 36})->bold = true;
+                      kit::PlaceLabel(t, "Destino", "", 20, {110, 48}, {560, 28},
+                                      TextAnchor::MiddleLeft, palette::kMuted)
+                          ->wrap = false;
+                      kit::PlaceLabel(t, "Peso", "", 22, {110, 78}, {260, 30},
+                                      TextAnchor::MiddleLeft, palette::kMuted);
+                      kit::PlaceLabel(t, "Distancia", "", 22, {380, 78}, {250, 30},
+                                      TextAnchor::MiddleLeft, palette::kMuted);
+                      Text* valor =
+                          CreateText(t, "Valor", "", 30, TextAnchor::MiddleRight, palette::kAccent);
+                      valor->bold = true;
+                      Rect(*valor)->SetAnchored({1, 0.5f}, {-20, 0}, {170, 50}, {1, 0.5f});
+                  }};
 }
 
 void AddFreightPanels(SistemaFrete& sistema, Transform* canvas) {
     World& world = canvas->world();
     GameObject* root = world.CreateObject("Fretes", canvas);
-    root->layer = kUILayer;
+    root->layer = kit::kUiLayer;
     Rect(*root)->SetStretch();
     Transform* r = &root->transform();
 
     // [SECTION] The question at a depot
-    GameObject* pergunta = Modal(r, "PainelConfirmarFretes", {560, 230});
+    GameObject* pergunta =
+        kit::PlaceCard(r, "PainelConfirmarFretes", {0.5f, 0.5f}, {0, 0}, {560, 230});
     Transform* p = &pergunta->transform();
-    Line(p, "Pergunta", "Ver fretes disponíveis?", 34, {30, 30}, {500, 60},
-         TextAnchor::MiddleCenter)
+    kit::PlaceLabel(p, "Pergunta", "Ver fretes disponíveis?", 34, {30, 30}, {500, 60},
+                    TextAnchor::MiddleCenter)
         ->bold = true;
-    sistema.btnVerFretes = Botao(p, "btnVerFretes", "Sim", kGreen, {0, 1}, {40, -30}, {220, 72});
+    sistema.btnVerFretes =
+        kit::PlaceButton(p, "btnVerFretes", "Sim", kGreen, {0, 1}, {40, -30}, {220, 72}, 26);
     sistema.btnCancelarFretes =
-        Botao(p, "btnCancelarFretes", "Não", kGrey, {1, 1}, {-40, -30}, {220, 72});
+        kit::PlaceButton(p, "btnCancelarFretes", "Não", kGrey, {1, 1}, {-40, -30}, {220, 72}, 26);
     sistema.painelConfirmarFretes = pergunta;
 
     // [SECTION] The offer list
-    GameObject* lista = Modal(r, "PainelSelecionarFrete", {900, 600});
+    GameObject* lista =
+        kit::PlaceCard(r, "PainelSelecionarFrete", {0.5f, 0.5f}, {0, 0}, {900, 600});
     Transform* l = &lista->transform();
-    Line(l, "Titulo", "Fretes disponíveis", 34, {30, 20}, {500, 56}, TextAnchor::MiddleLeft,
-         palette::kAccent)
+    kit::PlaceLabel(l, "Titulo", "Fretes disponíveis", 34, {30, 20}, {500, 56},
+                    TextAnchor::MiddleLeft, palette::kAccent)
         ->bold = true;
     Transform* content = nullptr;
     ScrollRect* scroll = CreateScrollView(l, "ListaFretes", &content);
@@ -96,49 +74,54 @@ void AddFreightPanels(SistemaFrete& sistema, Transform* canvas) {
     content->gameObject().name = "ContentFretes";
     sistema.contentFretes = content;
     sistema.botaoFreteModelo = MakeOfferButtonTemplate();
-    sistema.btnAtualizarFretes =
-        Botao(l, "btnAtualizarFretes", "Atualizar", palette::kBlue, {0, 1}, {24, -24}, {240, 68});
-    Button* fecharLista = Botao(l, "Fechar", "Fechar", kGrey, {1, 1}, {-24, -24}, {200, 68});
+    sistema.btnAtualizarFretes = kit::PlaceButton(l, "btnAtualizarFretes", "Atualizar",
+                                                  palette::kBlue, {0, 1}, {24, -24}, {240, 68}, 26);
+    Button* fecharLista =
+        kit::PlaceButton(l, "Fechar", "Fechar", kGrey, {1, 1}, {-24, -24}, {200, 68}, 26);
     BindClick(fecharLista, &sistema,
               [](SistemaFrete& s) { s.painelSelecionarFrete->SetActive(false); });
     sistema.painelSelecionarFrete = lista;
 
     // [SECTION] No offers
-    GameObject* sem = Modal(r, "PainelSemFrete", {640, 240});
+    GameObject* sem = kit::PlaceCard(r, "PainelSemFrete", {0.5f, 0.5f}, {0, 0}, {640, 240});
     Transform* s = &sem->transform();
     sistema.textoErro =
-        Line(s, "textoErro", "", 28, {30, 30}, {580, 100}, TextAnchor::MiddleCenter);
-    Button* fecharSem = Botao(s, "Fechar", "Fechar", kGrey, {0.5f, 1}, {0, -28}, {220, 68});
+        kit::PlaceLabel(s, "textoErro", "", 28, {30, 30}, {580, 100}, TextAnchor::MiddleCenter);
+    Button* fecharSem =
+        kit::PlaceButton(s, "Fechar", "Fechar", kGrey, {0.5f, 1}, {0, -28}, {220, 68}, 26);
     BindClick(fecharSem, &sistema, [](SistemaFrete& x) { x.painelSemFrete->SetActive(false); });
     sistema.painelSemFrete = sem;
 
     // [SECTION] The current job, small, at the top centre (the HUD keeps the corners)
-    GameObject* trabalho = CreatePanel(r, "PainelTrabalhoAtual", palette::kPanel, 14);
-    Rect(*trabalho)->SetAnchored({0.5f, 0}, {0, 86}, {540, 112}, {0.5f, 0});
+    GameObject* trabalho =
+        kit::PlaceCard(r, "PainelTrabalhoAtual", {0.5f, 0}, {0, 86}, {540, 112}, 14);
     Transform* t = &trabalho->transform();
     GameObject* icone = CreatePanel(t, "iconeCargaAtual", Color::White(), 8);
     Rect(*icone)->SetAnchored({0, 0}, {12, 24}, {64, 64}, {0, 0});
     sistema.iconeCargaAtual = icone->GetComponent<Image>();
-    sistema.textoTrabalhoAtual = Line(t, "textoTrabalhoAtual", "", 18, {88, 8}, {440, 24},
-                                      TextAnchor::MiddleLeft, palette::kMuted);
-    sistema.textoDestinoAtual = Line(t, "textoDestinoAtual", "", 22, {88, 36}, {440, 30});
-    sistema.textoValorAtual = Line(t, "textoValorAtual", "", 24, {88, 70}, {440, 32},
-                                   TextAnchor::MiddleLeft, palette::kAccent);
+    sistema.textoTrabalhoAtual =
+        kit::PlaceLabel(t, "textoTrabalhoAtual", "", 18, {88, 8}, {440, 24}, TextAnchor::MiddleLeft,
+                        palette::kMuted);
+    sistema.textoDestinoAtual =
+        kit::PlaceLabel(t, "textoDestinoAtual", "", 22, {88, 36}, {440, 30});
+    sistema.textoValorAtual = kit::PlaceLabel(t, "textoValorAtual", "", 24, {88, 70}, {440, 32},
+                                              TextAnchor::MiddleLeft, palette::kAccent);
     // No save button yet: saving a running job comes with the save feature, and a button that
     // does nothing would only mislead (btnSalvarFrete stays empty; the system copes).
     sistema.painelTrabalhoAtual = trabalho;
 
     // [SECTION] Delivery
-    GameObject* entrega = Modal(r, "PainelEntrega", {600, 300});
+    GameObject* entrega = kit::PlaceCard(r, "PainelEntrega", {0.5f, 0.5f}, {0, 0}, {600, 300});
     Transform* e = &entrega->transform();
-    Line(e, "Titulo", "Entrega concluída!", 34, {30, 24}, {540, 56}, TextAnchor::MiddleCenter,
-         palette::kAccent)
+    kit::PlaceLabel(e, "Titulo", "Entrega concluída!", 34, {30, 24}, {540, 56},
+                    TextAnchor::MiddleCenter, palette::kAccent)
         ->bold = true;
-    sistema.textoRecompensa =
-        Line(e, "textoRecompensa", "", 32, {30, 90}, {540, 60}, TextAnchor::MiddleCenter);
-    Button* coletar = Botao(e, "FinalizarFrete", "Coletar", kGreen, {0, 1}, {30, -30}, {240, 76});
-    Button* dobrar = Botao(e, "btnDobrarValor", "Dobrar com anúncio", palette::kBlue, {1, 1},
-                           {-30, -30}, {290, 76});
+    sistema.textoRecompensa = kit::PlaceLabel(e, "textoRecompensa", "", 32, {30, 90}, {540, 60},
+                                              TextAnchor::MiddleCenter);
+    Button* coletar =
+        kit::PlaceButton(e, "FinalizarFrete", "Coletar", kGreen, {0, 1}, {30, -30}, {240, 76}, 26);
+    Button* dobrar = kit::PlaceButton(e, "btnDobrarValor", "Dobrar com anúncio", palette::kBlue,
+                                      {1, 1}, {-30, -30}, {290, 76}, 26);
     BindClick(coletar, &sistema, [](SistemaFrete& x) { x.FinalizarFrete(); });
     BindClick(dobrar, &sistema, [](SistemaFrete& x) { x.DobrarRecompensaAds(); });
     sistema.btnDobrarValor = dobrar;

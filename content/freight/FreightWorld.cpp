@@ -3,9 +3,11 @@
 #include "content/freight/FreightWorld.h"
 
 #include "content/freight/CargoIcons.h"
+#include "content/kit/SceneKit.h"
 #include "content/map/MapBuilder.h"
-#include "content/map/MapComponents.h"
 #include "content/vehicles/GameVehicles.h"
+#include "jobs/DepotSite.h"
+#include "jobs/DepotYard.h"
 #include "jobs/MapIconAnimation.h"
 #include "jobs/TriggerFrete.h"
 #include "platform/core/log.h"
@@ -19,40 +21,24 @@ namespace boleia::content {
 
 namespace {
 
-std::shared_ptr<Material> Glow(const char* name, Color color) {
-    auto m = Material::Create("Unlit");
-    m->name = name;
-    m->SetColor(color);
-    return m;
-}
-
 // A post of light with a floating, spinning sign on top, over a sphere trigger.
 Prefab MarkerTemplate(const char* name, Color color, float radius) {
     auto post = MeshBuilder::Cylinder(0.25f, 3.0f, 12);
     auto sign = MeshBuilder::Box({1.6f, 1.6f, 0.25f});
     auto ring = MeshBuilder::Cylinder(radius * 0.5f, 0.05f, 32);
-    auto material = Glow(name, color);
-    auto floor = Glow(name, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1});
-    return Prefab{name, [=](GameObject& root) {
-                      auto* trigger = root.AddComponent<SphereCollider>();
-                      trigger->isTrigger = true;
-                      trigger->radius = radius;
-                      World& w = root.world();
-                      auto part = [&](const char* n, std::shared_ptr<Mesh> mesh,
-                                      std::shared_ptr<Material> m, Vector3 at) {
-                          GameObject* go = w.CreateObject(n, &root.transform());
-                          go->transform().localPosition = at;
-                          go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
-                          auto* r = go->AddComponent<MeshRenderer>();
-                          r->sharedMaterials = {std::move(m)};
-                          r->castShadows = false;
-                          return go;
-                      };
-                      part("Circulo", ring, floor, {0, 0.03f, 0});
-                      part("Poste", post, material, {0, 1.5f, 0});
-                      GameObject* icon = part("Icone", sign, material, {0, 4.2f, 0});
-                      icon->AddComponent<MapIconAnimation>();
-                  }};
+    auto material = kit::UnlitPaint(name, color);
+    auto floor = kit::UnlitPaint(name, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1});
+    return Prefab{
+        name, [=](GameObject& root) {
+            auto* trigger = root.AddComponent<SphereCollider>();
+            trigger->isTrigger = true;
+            trigger->radius = radius;
+            Transform* r = &root.transform();
+            kit::AddPart(r, "Circulo", ring, {floor}, {0, 0.03f, 0}, false);
+            kit::AddPart(r, "Poste", post, {material}, {0, 1.5f, 0}, false);
+            GameObject* icon = kit::AddPart(r, "Icone", sign, {material}, {0, 4.2f, 0}, false);
+            icon->AddComponent<MapIconAnimation>();
+        }};
 }
 
 Transform* Point(World& world, GameObject& depot, const char* name, const Vector3& at,

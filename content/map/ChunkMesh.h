@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "content/map/MapComponents.h"
 #include "content/map/MapPalette.h"
 #include "platform/render/mesh.h"
+#include "road/RoadChunkGeometry.h"
 
 namespace boleia::content {
 

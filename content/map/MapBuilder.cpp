@@ -1,31 +1,28 @@
 // Building the map's objects: chunks with static colliders, signs, depots and the road graph.
 #include "content/map/MapBuilder.h"
 
+#include "content/kit/SceneKit.h"
 #include "content/map/DepotYards.h"
-#include "content/map/MapComponents.h"
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
 #include "content/map/MapVisuals.h"
+#include "jobs/DepotSite.h"
+#include "jobs/DepotYard.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 #include "platform/roads/road_network.h"
 #include "platform/sky/sky_lighting.h"
+#include "road/RoadChunkGeometry.h"
+#include "road/RoadSign.h"
 
 namespace boleia::content {
 
 namespace {
 
-GameObject* Child(World& world, GameObject& parent, std::string name,
-                  const Vector3& position = Vector3(0)) {
-    GameObject* go = world.CreateObject(std::move(name), &parent.transform());
-    go->transform().localPosition = position - parent.transform().position();
-    return go;
-}
-
-void AddVisual(World& world, GameObject& chunk) {
-    world.CreateObject("Visual", &chunk.transform());
+void AddVisual(GameObject& chunk) {
+    kit::ChildAtLocal(&chunk.transform(), "Visual");
 }
 
 void AddMesh(GameObject& go, ColliderMesh&& mesh) {
@@ -35,34 +32,35 @@ void AddMesh(GameObject& go, ColliderMesh&& mesh) {
     collider->friction = 1.0f;  // dry asphalt
 }
 
-void BuildHighways(World& world, GameObject& root, const MapLayout& layout) {
-    GameObject* roads = Child(world, root, "Roads");
+void BuildHighways(GameObject& root, const MapLayout& layout) {
+    GameObject* roads = kit::ChildAtLocal(&root.transform(), "Roads");
     for (const HighwayLayout& h : layout.highways) {
-        GameObject* road = Child(world, *roads, h.id, h.centre.front());
+        GameObject* road = kit::ChildAtWorld(&roads->transform(), h.id, h.centre.front());
         std::vector<Vector3> sides = SideVectors(h.centre);
         float walked = 0;
         const int last = int(h.centre.size()) - 1;
         for (int first = 0, index = 0; first < last; first += kHighwayChunkSamples, ++index) {
             int end = std::min(last, first + kHighwayChunkSamples);
             Vector3 origin = h.centre[size_t(first)];
-            GameObject* chunk = Child(world, *road, "Chunk" + std::to_string(index), origin);
+            GameObject* chunk =
+                kit::ChildAtWorld(&road->transform(), "Chunk" + std::to_string(index), origin);
             ColliderMesh mesh;
             auto* geo = chunk->AddComponent<RoadChunkGeometry>();
             geo->kind = "highway";
             BuildHighwayChunk(h, sides, first, end, origin, walked, mesh, *geo);
             AddMesh(*chunk, std::move(mesh));
-            AddVisual(world, *chunk);
+            AddVisual(*chunk);
             for (int i = first; i < end; ++i)
                 walked += glm::length(h.centre[size_t(i + 1)] - h.centre[size_t(i)]);
         }
     }
 }
 
-void BuildCities(World& world, GameObject& root, const MapLayout& layout) {
-    GameObject* cities = Child(world, root, "Cities");
+void BuildCities(GameObject& root, const MapLayout& layout) {
+    GameObject* cities = kit::ChildAtLocal(&root.transform(), "Cities");
     const float margin = layout.streetProfile.HalfWidth() + 4;
     for (const CityLayout& c : layout.cities) {
-        GameObject* city = Child(world, *cities, c.id, c.center);
+        GameObject* city = kit::ChildAtWorld(&cities->transform(), c.id, c.center);
         auto* plate = city->AddComponent<BoxCollider>();
         plate->size = {2 * (c.halfWidth + margin), 1, 2 * (c.halfDepth + margin)};
         plate->center = {0, -0.5f, 0};  // top face at the city's height
@@ -70,35 +68,36 @@ void BuildCities(World& world, GameObject& root, const MapLayout& layout) {
         auto* geo = city->AddComponent<RoadChunkGeometry>();
         geo->kind = "city";
         BuildCityGeometry(c, layout.streetProfile, margin, c.center, *geo);
-        AddVisual(world, *city);
+        AddVisual(*city);
     }
 }
 
-void BuildTerrain(World& world, GameObject& root, const TerrainField& field) {
-    GameObject* terrain = Child(world, root, "Terrain");
+void BuildTerrain(GameObject& root, const TerrainField& field) {
+    GameObject* terrain = kit::ChildAtLocal(&root.transform(), "Terrain");
     const float cell = TerrainField::kCellM;
     for (int cz = 0; cz < field.cellsZ(); cz += kTerrainTileCells)
         for (int cx = 0; cx < field.cellsX(); cx += kTerrainTileCells) {
             Vector3 origin(field.minCorner().x + float(cx) * cell, 0,
                            field.minCorner().y + float(cz) * cell);
-            GameObject* tile = Child(world, *terrain,
-                                     "Tile_" + std::to_string(cx / kTerrainTileCells) + "_" +
-                                         std::to_string(cz / kTerrainTileCells),
-                                     origin);
+            GameObject* tile = kit::ChildAtWorld(&terrain->transform(),
+                                                 "Tile_" + std::to_string(cx / kTerrainTileCells) +
+                                                     "_" + std::to_string(cz / kTerrainTileCells),
+                                                 origin);
             ColliderMesh mesh;
             auto* geo = tile->AddComponent<RoadChunkGeometry>();
             geo->kind = "terrain";
             BuildTerrainTile(field, cx, cz, kTerrainTileCells, origin, mesh, *geo);
             AddMesh(*tile, std::move(mesh));
-            AddVisual(world, *tile);
+            AddVisual(*tile);
         }
 }
 
-void BuildSigns(World& world, GameObject& root, const MapLayout& layout) {
-    GameObject* signs = Child(world, root, "Signs");
+void BuildSigns(GameObject& root, const MapLayout& layout) {
+    GameObject* signs = kit::ChildAtLocal(&root.transform(), "Signs");
     int index = 0;
     for (const SignPlacement& s : layout.signs) {
-        GameObject* go = Child(world, *signs, "Sign" + std::to_string(index++), s.position);
+        GameObject* go =
+            kit::ChildAtWorld(&signs->transform(), "Sign" + std::to_string(index++), s.position);
         go->transform().LookAt(s.position + s.facing);
         auto* sign = go->AddComponent<RoadSign>();
         sign->highway = s.highway;
@@ -107,16 +106,16 @@ void BuildSigns(World& world, GameObject& root, const MapLayout& layout) {
         auto* post = go->AddComponent<BoxCollider>();
         post->size = {0.2f, sign->postHeightM, 0.2f};
         post->center = {0, sign->postHeightM / 2, 0};
-        AddVisual(world, *go);
+        AddVisual(*go);
     }
 }
 
-void BuildDepots(World& world, GameObject& root, const MapLayout& layout,
+void BuildDepots(GameObject& root, const MapLayout& layout,
                  const std::vector<DepotYardLayout>& yards) {
-    GameObject* depots = Child(world, root, "Depots");
+    GameObject* depots = kit::ChildAtLocal(&root.transform(), "Depots");
     for (size_t i = 0; i < layout.depots.size(); ++i) {
         const DepotPlacement& d = layout.depots[i];
-        GameObject* go = Child(world, *depots, d.id, d.position);
+        GameObject* go = kit::ChildAtWorld(&depots->transform(), d.id, d.position);
         auto* site = go->AddComponent<DepotSite>();
         site->id = d.id;
         site->city = d.city;
@@ -148,12 +147,12 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     auto* network = root->AddComponent<RoadNetwork>();
     network->graph = BuildRoadGraph(layout);
     network->kmScale = layout.kmScale;
-    BuildCities(world, *root, layout);
-    BuildHighways(world, *root, layout);
+    BuildCities(*root, layout);
+    BuildHighways(*root, layout);
     TerrainField field(layout);
-    BuildTerrain(world, *root, field);
-    BuildSigns(world, *root, layout);
-    BuildDepots(world, *root, layout, yards);
+    BuildTerrain(*root, field);
+    BuildSigns(*root, layout);
+    BuildDepots(*root, layout, yards);
     AddMapVisuals(world, *root, layout, field);
     world.EndBuild();
     return true;
@@ -171,8 +170,7 @@ void AddMapWorld(World& world) {
     world.BeginBuild();
     RenderSettings::Of(world);  // the sky writes its colours and ambient there
     GameObject* sunObject = world.CreateObject(kSunName);
-    auto* sun = sunObject->AddComponent<Light>();
-    sun->type = LightType::Directional;
+    Light* sun = kit::AddLight(*sunObject, {.type = LightType::Directional});
     sun->shadows = LightShadows::Soft;
     GameObject* sky = world.CreateObject(kSkyName);
     auto* calendar = sky->AddComponent<SkyCalendar>();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "road/SignLine.h"
 
 namespace boleia::content {
 
@@ -50,11 +51,6 @@ struct HighwayData {
     std::string id, name, ref, profile;
     GateRef from, to;
     std::vector<Vector3> points;  // control points between the two gates
-};
-
-struct SignLine {
-    std::string city;
-    int km = 0;
 };
 
 struct SignData {

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "content/map/MapComponents.h"
 #include "content/map/MapLayout.h"
+#include "road/RoadChunkGeometry.h"
 
 namespace boleia::content {
 

@@ -5,12 +5,15 @@
 #include <random>
 #include <unordered_map>
 
+#include "content/kit/SceneKit.h"
 #include "content/map/ChunkMesh.h"
 #include "content/map/DepotYards.h"
-#include "content/map/MapComponents.h"
 #include "content/map/SignText.h"
+#include "jobs/DepotYard.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "road/RoadChunkGeometry.h"
+#include "road/RoadSign.h"
 
 namespace boleia::content {
 
@@ -27,20 +30,6 @@ constexpr float kTreeStretchM = 400;  // one culling group per this much highway
 constexpr float kTreeDrawM = 900;     // trees beyond are not drawn
 constexpr float kBuildingDrawM = 1600;
 constexpr float kSignDrawM = 700;
-
-GameObject* Child(World& world, GameObject& parent, std::string name, const Vector3& worldPos) {
-    GameObject* go = world.CreateObject(std::move(name), &parent.transform());
-    go->transform().SetPosition(worldPos);
-    return go;
-}
-
-void Draw(GameObject& go, std::shared_ptr<Mesh> mesh,
-          std::vector<std::shared_ptr<Material>> materials, bool castShadows) {
-    go.AddComponent<MeshFilter>()->mesh = std::move(mesh);
-    auto* r = go.AddComponent<MeshRenderer>();
-    r->sharedMaterials = std::move(materials);
-    r->castShadows = castShadows;
-}
 
 // `parts` joined into one mesh, part i as submesh i.
 std::shared_ptr<Mesh> Join(std::initializer_list<std::shared_ptr<Mesh>> parts) {
@@ -117,14 +106,14 @@ int AddChunkVisuals(GameObject& root, MapPalette& palette) {
         if (!visual || geo->indices.empty()) continue;
         ChunkMesh built = BuildChunkMesh(*geo, palette);
         // Flat ground throws no shadow worth its cost in the shadow pass.
-        Draw(visual->gameObject(), built.mesh, std::move(built.materials), false);
+        kit::PaintPart(visual->gameObject(), built.mesh, std::move(built.materials), false);
         ++n;
     }
     return n;
 }
 
 // [SECTION] Buildings
-int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+int AddCityBuildings(GameObject& root, const MapLayout& layout, MapPalette& palette,
                      MapDetailCulling& culling) {
     Transform* cities = root.transform().Find("Cities");
     if (!cities) return 0;
@@ -138,7 +127,7 @@ int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, Ma
     for (const CityLayout& c : layout.cities) {
         Transform* city = cities->Find(c.id);
         if (!city) continue;
-        GameObject* group = Child(world, city->gameObject(), "Buildings", c.center);
+        GameObject* group = kit::ChildAtWorld(city, "Buildings", c.center);
         const float big = (c.id == "sao_paulo" || c.id == "rio_de_janeiro") ? 2.f : 1.f;
         const float x1 = c.center.x + c.halfWidth;
         const float streetHalf = layout.streetProfile.HalfWidth();
@@ -166,10 +155,12 @@ int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, Ma
                                               std::max(1.f, cityRadius));
                     const float h = (6 + unit(rng) * 14 + central * 30 * unit(rng)) * big;
                     const Vector3 at(cx, c.center.y + 0.01f, cz);
-                    GameObject* b = Child(world, *group, "Building" + std::to_string(index++), at);
+                    GameObject* b = kit::ChildAtWorld(&group->transform(),
+                                                      "Building" + std::to_string(index++), at);
                     b->transform().localScale = {lotW - 2 - unit(rng) * 2, h,
                                                  lotD - 2 - unit(rng) * 2};
-                    Draw(*b, box, {palette.Lit(kFacades[rng() % std::size(kFacades)])}, true);
+                    kit::PaintPart(*b, box, {palette.Lit(kFacades[rng() % std::size(kFacades)])},
+                                   true);
                     ++count;
                 }
             }
@@ -189,14 +180,14 @@ int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,
     int count = 0;
     for (DepotYard* yard : depots->gameObject().GetComponentsInChildren<DepotYard>(true)) {
         const float y = yard->transform().position().y;
-        GameObject* patio = world.CreateObject("Patio", &yard->transform());
-        patio->transform().SetPosition({0, 0, 0});
+        GameObject* patio = kit::ChildAtWorld(&yard->transform(), "Patio", {0, 0, 0});
         patio->transform().SetRotation(QuaternionIdentity());
         auto slab = [&](const char* name, Vector2 lo, Vector2 hi, float thick) {
             GameObject* go = world.CreateObject(name, &patio->transform());
             Vector2 c = (lo + hi) * 0.5f, size = hi - lo;
-            Draw(*go, MeshBuilder::Box({size.x, thick, size.y}, {c.x, y + thick / 2, c.y}),
-                 {paving}, false);
+            kit::PaintPart(*go,
+                           MeshBuilder::Box({size.x, thick, size.y}, {c.x, y + thick / 2, c.y}),
+                           {paving}, false);
         };
         slab("Piso", yard->yardMin, yard->yardMax, 0.01f);
         slab("Saida", yard->laneMin, yard->laneMax, 0.008f);
@@ -208,7 +199,7 @@ int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,
             Vector3 c = (a + b) * 0.5f, d = b - a;
             Vector3 size = std::abs(d.x) > std::abs(d.z) ? Vector3(std::abs(d.x), 0.02f, width)
                                                          : Vector3(width, 0.02f, std::abs(d.z));
-            Draw(*go, MeshBuilder::Box(size, {c.x, y + 0.02f, c.z}), {paint}, false);
+            kit::PaintPart(*go, MeshBuilder::Box(size, {c.x, y + 0.02f, c.z}), {paint}, false);
         };
         for (float side : {-1.f, 1.f})
             line(side < 0 ? "FaixaEsquerda" : "FaixaDireita", rear + r * (1.8f * side),
@@ -256,17 +247,18 @@ int AddRoadsideTrees(World& world, GameObject& root, const MapLayout& layout,
                     if (InCity(layout, at.x, at.z, 40) || roads.Near(at.x, at.z, clear)) continue;
                     at.y = terrain.HeightAt(at.x, at.z);
                     if (!group)
-                        group = Child(world, *props, h.id + "_" + std::to_string(start / perGroup),
-                                      mid);
-                    GameObject* t = Child(world, *group, "Tree", at);
+                        group =
+                            kit::ChildAtWorld(&props->transform(),
+                                              h.id + "_" + std::to_string(start / perGroup), mid);
+                    GameObject* t = kit::ChildAtWorld(&group->transform(), "Tree", at);
                     t->transform().SetLocalEulerAngles({0, unit(rng) * 360, 0});
                     const float s = 0.8f + unit(rng) * 0.6f;
                     t->transform().localScale = Vector3(s);
                     auto leaves = palette.Lit(kLeaves[rng() % 2]);
                     if (unit(rng) < 0.25f)
-                        Draw(*t, bush, {leaves}, false);
+                        kit::PaintPart(*t, bush, {leaves}, false);
                     else
-                        Draw(*t, simple, {trunk, leaves}, true);
+                        kit::PaintPart(*t, simple, {trunk, leaves}, true);
                     ++count;
                 }
             }
@@ -285,17 +277,14 @@ int AddSignVisuals(GameObject& root, MapPalette& palette, MapDetailCulling& cull
     for (RoadSign* sign : root.GetComponentsInChildren<RoadSign>(true)) {
         Transform* visual = sign->transform().Find("Visual");
         if (!visual) continue;
-        World& world = sign->world();
         const Vector3 panel = sign->panelSizeM;
         const float mid = sign->postHeightM + panel.y / 2;
-        GameObject* post = world.CreateObject("Post", visual);
-        Draw(*post, MeshBuilder::Box({0.16f, mid, 0.16f}, {0, mid / 2, 0}), {grey}, true);
-        GameObject* board = world.CreateObject("Board", visual);
-        Draw(*board, MeshBuilder::Box(panel, {0, mid, 0}), {green}, true);
-        GameObject* text = world.CreateObject("Text", visual);
-        text->transform().localPosition = {0, mid, panel.z / 2 + 0.01f};
-        Draw(*text, BuildSignTextMesh(sign->texts, {panel.x - 0.4f, panel.y - 0.3f}), {white},
-             false);
+        kit::AddPart(visual, "Post", MeshBuilder::Box({0.16f, mid, 0.16f}, {0, mid / 2, 0}), {grey},
+                     Vector3(0));
+        kit::AddPart(visual, "Board", MeshBuilder::Box(panel, {0, mid, 0}), {green}, Vector3(0));
+        kit::AddPart(visual, "Text",
+                     BuildSignTextMesh(sign->texts, {panel.x - 0.4f, panel.y - 0.3f}), {white},
+                     {0, mid, panel.z / 2 + 0.01f}, false);
         culling.groups.push_back(
             {&visual->gameObject(), sign->transform().position(), panel.x, kSignDrawM, -1});
         ++count;
@@ -309,7 +298,7 @@ MapVisualCounts AddMapVisuals(World& world, GameObject& root, const MapLayout& l
     MapPalette palette;
     MapVisualCounts counts;
     counts.chunks = AddChunkVisuals(root, palette);
-    counts.buildings = AddCityBuildings(world, root, layout, palette, *culling);
+    counts.buildings = AddCityBuildings(root, layout, palette, *culling);
     counts.yards = AddDepotYardVisuals(world, root, palette, *culling);
     counts.trees = AddRoadsideTrees(world, root, layout, terrain, palette, *culling);
     counts.signs = AddSignVisuals(root, palette, *culling);

@@ -4,10 +4,10 @@
 // live in memory only until a renderer draws them, so this runs headless too.
 #pragma once
 
-#include "content/map/MapDetailCulling.h"
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
 #include "content/map/MapPalette.h"
+#include "road/MapDetailCulling.h"
 
 namespace boleia::content {
 
@@ -18,7 +18,7 @@ struct MapVisualCounts {
 // Every RoadChunkGeometry below `root` gets a MeshFilter and MeshRenderer on its "Visual".
 int AddChunkVisuals(GameObject& root, MapPalette& palette);
 // Buildings on the city blocks, one prop group per city.
-int AddCityBuildings(World& world, GameObject& root, const MapLayout& layout, MapPalette& palette,
+int AddCityBuildings(GameObject& root, const MapLayout& layout, MapPalette& palette,
                      MapDetailCulling& culling);
 // Each depot yard's paving and bay lines ("Patio" under its depot), kept clear of buildings.
 int AddDepotYardVisuals(World& world, GameObject& root, MapPalette& palette,

@@ -1,7 +1,7 @@
 // Builds the driving camera rig and the on-screen driving controls of the world scenes.
 #include "content/scenes/DrivingHud.h"
 
-#include "content/scenes/SharedPanels.h"
+#include "content/kit/UiKit.h"
 #include "controls/BuscarCameraMainAtiva.h"
 #include "controls/ControllerSelector.h"
 #include "controls/GearButtonSelector.h"
@@ -22,25 +22,12 @@ constexpr Color kGrey{0.3f, 0.32f, 0.36f, 0.9f};
 // A press-and-hold control: a rounded panel with a label.
 HoldButton* MakeHold(Transform* parent, const char* name, const char* label, DriveInput input,
                      Color color, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject* panel = CreatePanel(parent, name, color, 18);
-    Rect(*panel)->SetAnchored(anchor, position, size, anchor);
+    GameObject* panel = kit::PlacePanel(parent, name, color, 18, anchor, position, size);
     Text* text = CreateText(&panel->transform(), "Text", label, 26);
     Rect(*text)->SetStretch();
     auto* hold = panel->AddComponent<HoldButton>();
     hold->input = input;
     return hold;
-}
-
-Button* MakeButton(Transform* parent, const char* name, const char* label, Color color,
-                   Vector2 anchor, Vector2 position, Vector2 size, float fontSize = 24) {
-    Button* b = CreateButton(parent, name, label, color, fontSize);
-    Rect(*b)->SetAnchored(anchor, position, size, anchor);
-    return b;
-}
-
-Text* LabelOf(Button* b) {
-    Transform* t = b->transform().Find("Text");
-    return t ? t->gameObject().GetComponent<Text>() : nullptr;
 }
 
 SteeringWheelControl* MakeWheel(Transform* parent) {
@@ -72,26 +59,20 @@ JoystickControl* MakeJoystick(Transform* parent) {
     return stick;
 }
 
-Toggle* MakeToggle(Transform* parent, const char* name, const char* label, Vector2 position) {
-    Toggle* t = CreateToggle(parent, name, label, false);
-    Rect(*t)->SetAnchored({0, 0}, position, {300, 56}, {0, 0});
-    return t;
-}
+constexpr Vector2 kToggleSize{300, 56};
+// The driving controls' buttons letter their labels a little smaller than the menus.
+constexpr float kButtonFont = 24;
 
 Slider* MakeSlider(Transform* parent, const char* name, const char* label, Vector2 position,
                    float min, float max, float value) {
-    Text* caption =
-        CreateText(parent, std::string(name) + "Rotulo", label, 24, TextAnchor::MiddleLeft);
-    Rect(*caption)->SetAnchored({0, 0}, position, {300, 40}, {0, 0});
-    Slider* s = CreateSlider(parent, name, min, max, value);
-    Rect(*s)->SetAnchored({0, 0}, position + Vector2(0, 44), {420, 40}, {0, 0});
-    return s;
+    kit::PlaceLabel(parent, std::string(name) + "Rotulo", label, 24, position, {300, 40});
+    return kit::PlaceSlider(parent, name, min, max, value, position + Vector2(0, 44), {420, 40});
 }
 
 // The driving settings panel: controller type, sensitivity, gearbox, suspension and hands.
 void BuildSettings(Transform* canvas, GameObject* owner, GameObject* autoUI, GameObject* manualUI) {
-    Button* open =
-        MakeButton(canvas, "AbrirDirecao", "Direção", kGrey, {1, 0}, {-250, 24}, {200, 64});
+    Button* open = kit::PlaceButton(canvas, "AbrirDirecao", "Direção", kGrey, {1, 0}, {-250, 24},
+                                    {200, 64}, kButtonFont);
     GameObject* panel = CreatePanel(canvas, "PainelDirecao", palette::kPanel, 18);
     Rect(*panel)->SetStretch(160, 90, 160, 90);
     Transform* p = &panel->transform();
@@ -99,15 +80,20 @@ void BuildSettings(Transform* canvas, GameObject* owner, GameObject* autoUI, Gam
     Rect(*title)->SetAnchored({0, 0}, {30, 16}, {500, 50}, {0, 0});
 
     auto* selector = owner->AddComponent<ControllerSelector>();
-    selector->toggleTouchScreen = MakeToggle(p, "ToggleBotoes", "Botões", {30, 80});
-    selector->toggleSteeringWheel = MakeToggle(p, "ToggleVolante", "Volante", {30, 146});
-    selector->toggleGyro = MakeToggle(p, "ToggleInclinacao", "Inclinação", {30, 212});
+    selector->toggleTouchScreen =
+        kit::PlaceToggle(p, "ToggleBotoes", "Botões", {30, 80}, kToggleSize);
+    selector->toggleSteeringWheel =
+        kit::PlaceToggle(p, "ToggleVolante", "Volante", {30, 146}, kToggleSize);
+    selector->toggleGyro =
+        kit::PlaceToggle(p, "ToggleInclinacao", "Inclinação", {30, 212}, kToggleSize);
 
     auto* settings = owner->AddComponent<MobileControlSettings>();
-    settings->autoToggle = MakeToggle(p, "ToggleAutomatico", "Automático", {30, 300});
-    settings->manualToggle = MakeToggle(p, "ToggleManual", "Manual", {30, 366});
-    settings->handsOn = MakeToggle(p, "ToggleMaos", "Mãos no volante", {520, 300});
-    settings->handsOff = MakeToggle(p, "ToggleSemMaos", "Sem mãos", {520, 366});
+    settings->autoToggle =
+        kit::PlaceToggle(p, "ToggleAutomatico", "Automático", {30, 300}, kToggleSize);
+    settings->manualToggle = kit::PlaceToggle(p, "ToggleManual", "Manual", {30, 366}, kToggleSize);
+    settings->handsOn =
+        kit::PlaceToggle(p, "ToggleMaos", "Mãos no volante", {520, 300}, kToggleSize);
+    settings->handsOff = kit::PlaceToggle(p, "ToggleSemMaos", "Sem mãos", {520, 366}, kToggleSize);
     settings->sldSensitivity =
         MakeSlider(p, "SetSensitivity", "Sensibilidade", {520, 80}, 0.05f, 1, 0.3f);
     settings->sliderSpringSuspension =
@@ -116,8 +102,8 @@ void BuildSettings(Transform* canvas, GameObject* owner, GameObject* autoUI, Gam
     settings->autoSelectorUI = autoUI;
     settings->manualSelectorUI = manualUI;
 
-    Button* close =
-        MakeButton(p, "FecharDirecao", "Fechar", palette::kBlue, {1, 1}, {-24, -24}, {200, 64});
+    Button* close = kit::PlaceButton(p, "FecharDirecao", "Fechar", palette::kBlue, {1, 1},
+                                     {-24, -24}, {200, 64}, kButtonFont);
     auto* sw = panel->AddComponent<PanelSwitch>();
     BindClick(open, sw, [](PanelSwitch& s) { s.Show(true); });
     BindClick(close, sw, [](PanelSwitch& s) { s.Show(false); });
@@ -182,10 +168,10 @@ void AddDrivingHud(World& world, Transform* canvas) {
     // The horn is read by MobileButtons only: keep it out of the controls hub's boost sum.
     buttons->hornButton->input = DriveInput::Handbrake;
 
-    Button* park = MakeButton(c, "ToggleParkBrake", "Freio de mão", kControl, topRight, {-130, 110},
-                              {170, 70}, 22);
-    Button* engineBrake = MakeButton(c, "ToggleEngineBrake", "Freio motor", kControl, topRight,
-                                     {-130, 190}, {170, 70}, 22);
+    Button* park = kit::PlaceButton(c, "ToggleParkBrake", "Freio de mão", kControl, topRight,
+                                    {-130, 110}, {170, 70}, 22);
+    Button* engineBrake = kit::PlaceButton(c, "ToggleEngineBrake", "Freio motor", kControl,
+                                           topRight, {-130, 190}, {170, 70}, 22);
     buttons->parkBrake = park;
     buttons->engineBrakeButton = engineBrake;
     BindClick(park, buttons, [](MobileButtons& b) { b.ToggleParkBrake(); });
@@ -207,15 +193,15 @@ void AddDrivingHud(World& world, Transform* canvas) {
                        {"SetNeutral", "N", 190, &MobileButtons::SetNeutral, &gears->buttonN},
                        {"SetReverse", "R", 270, &MobileButtons::SetReverse, &gears->buttonR}};
     for (const Gear& g : gearButtons) {
-        Button* b = MakeButton(&autoUI->transform(), g.name, g.label, kControl, topRight,
-                               {-30, g.y}, {80, 70});
+        Button* b = kit::PlaceButton(&autoUI->transform(), g.name, g.label, kControl, topRight,
+                                     {-30, g.y}, {80, 70}, kButtonFont);
         BindClick(b, buttons, [op = g.op](MobileButtons& m) { (m.*op)(); });
-        *g.slot = {b, LabelOf(b)};
+        *g.slot = {b, kit::ButtonLabel(*b)};
     }
-    Button* up = MakeButton(&manualUI->transform(), "GearShiftUp", "+", kControl, topRight,
-                            {-30, 110}, {80, 70}, 34);
-    Button* down = MakeButton(&manualUI->transform(), "GearShiftDown", "−", kControl, topRight,
-                              {-30, 190}, {80, 70}, 34);
+    Button* up = kit::PlaceButton(&manualUI->transform(), "GearShiftUp", "+", kControl, topRight,
+                                  {-30, 110}, {80, 70}, 34);
+    Button* down = kit::PlaceButton(&manualUI->transform(), "GearShiftDown", "−", kControl,
+                                    topRight, {-30, 190}, {80, 70}, 34);
     BindClick(up, buttons, [](MobileButtons& m) {
         if (auto* v = VehicleSceneManager::ActivePlayerVehicle(m.world())) v->GearShiftUp();
     });
@@ -224,15 +210,17 @@ void AddDrivingHud(World& world, Transform* canvas) {
     });
     manualUI->SetActive(false);
 
-    Button* exit = MakeButton(c, "Exit", "Sair", kGrey, bottomRight, {-480, -150}, {130, 70});
+    Button* exit = kit::PlaceButton(c, "Exit", "Sair", kGrey, bottomRight, {-480, -150}, {130, 70},
+                                    kButtonFont);
     buttons->exitButton = &exit->gameObject();
     exit->gameObject().SetActive(false);
     Button* beacon =
-        MakeButton(c, "Giroflex", "Giroflex", kControl, topRight, {-130, 270}, {170, 70}, 22);
+        kit::PlaceButton(c, "Giroflex", "Giroflex", kControl, topRight, {-130, 270}, {170, 70}, 22);
     buttons->btnGiroflex = beacon;
     beacon->gameObject().SetActive(false);
 
-    Button* next = MakeButton(c, "NextCameraMode", "Câmera", kGrey, topRight, {-30, 24}, {200, 64});
+    Button* next = kit::PlaceButton(c, "NextCameraMode", "Câmera", kGrey, topRight, {-30, 24},
+                                    {200, 64}, kButtonFont);
     BindClick(next, camera, [](VehicleCameraController& v) { v.NextCameraMode(); });
 
     BuildSettings(canvas, root, autoUI, manualUI);

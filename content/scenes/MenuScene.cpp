@@ -1,5 +1,6 @@
 // The menu scene: tabs (Início, Garagem, Finanças, Ajustes), mode choice, name, play, the
 // online panel, the loading screen and the one-time thank-you popup.
+#include "content/kit/UiKit.h"
 #include "content/scenes/DamagedDataPanel.h"
 #include "content/scenes/MenuShowcase.h"
 #include "content/scenes/Scenes.h"
@@ -18,26 +19,6 @@
 namespace boleia {
 
 namespace {
-
-GameObject* Card(Transform* parent, const char* name, Vector2 pos, Vector2 size) {
-    GameObject* card = CreatePanel(parent, name, palette::kPanel, 18);
-    Rect(*card)->SetAnchored({0, 0}, pos, size, {0, 0});
-    return card;
-}
-
-Text* Label(Transform* parent, const char* name, std::string text, Vector2 pos, Vector2 size,
-            float fontSize = 26, Color color = palette::kMuted) {
-    Text* t = CreateText(parent, name, std::move(text), fontSize, TextAnchor::MiddleLeft, color);
-    Rect(*t)->SetAnchored({0, 0}, pos, size, {0, 0});
-    return t;
-}
-
-Button* PlaceButton(Transform* parent, const char* name, std::string label, Vector2 pos,
-                    Vector2 size, Color color = palette::kBlue) {
-    Button* b = CreateButton(parent, name, std::move(label), color);
-    Rect(*b)->SetAnchored({0, 0}, pos, size, {0, 0});
-    return b;
-}
 
 void BuildBackdrop(Transform* canvas) {
     GameObject* sky = CreatePanel(canvas, "Fundo", palette::kBackground, 0);
@@ -106,7 +87,7 @@ void BuildMenuScene(World& world) {
         Button* tab =
             CreateButton(&tabBar->transform(), "OpenMenu", tabNames[i], tabs->inactiveColor, 26);
         Rect(*tab)->SetAnchored({0, 0.5f}, {40 + i * 305.f, 0}, {285, 76}, {0, 0.5f});
-        Text* label = tab->transform().GetChild(0)->gameObject().GetComponent<Text>();
+        Text* label = kit::ButtonLabel(*tab);
         Rect(*label)->SetStretch(60, 0, 0, 0);
         GameObject* icon = CreatePanel(&tab->transform(), "Icone", Color::White(), 8);
         Rect(*icon)->SetAnchored({0, 0.5f}, {22, 0}, {34, 34}, {0, 0.5f});
@@ -121,17 +102,16 @@ void BuildMenuScene(World& world) {
     // Page 0 — Início: mode, name, play, quit, link.
     GameObject* inicio = world.CreateObject("Inicio", &pages->transform());
     Rect(*inicio)->SetStretch();
-    GameObject* modeCard = Card(&inicio->transform(), "CartaoModo", {0, 0}, {600, 470});
-    Label(&modeCard->transform(), "TituloModo", "Modo de jogo", {32, 20}, {536, 44}, 30,
-          Color::White());
-    Button* off =
-        PlaceButton(&modeCard->transform(), "SelectOffline", "OFFLINE", {32, 80}, {260, 84});
-    Button* on =
-        PlaceButton(&modeCard->transform(), "SelectOnline", "ONLINE", {308, 80}, {260, 84});
+    GameObject* modeCard =
+        kit::PlaceCard(&inicio->transform(), "CartaoModo", {0, 0}, {0, 0}, {600, 470});
+    kit::PlaceLabel(&modeCard->transform(), "TituloModo", "Modo de jogo", 30, {32, 20}, {536, 44});
+    Button* off = kit::PlaceButton(&modeCard->transform(), "SelectOffline", "OFFLINE",
+                                   palette::kBlue, {0, 0}, {32, 80}, {260, 84});
+    Button* on = kit::PlaceButton(&modeCard->transform(), "SelectOnline", "ONLINE", palette::kBlue,
+                                  {0, 0}, {308, 80}, {260, 84});
     for (Button* b : {off, on}) {
         b->GetComponent<Image>()->color = Color::White();
-        b->transform().GetChild(0)->gameObject().GetComponent<Text>()->text =
-            b == off ? "OFFLINE" : "ONLINE";
+        kit::ButtonLabel(*b)->text = b == off ? "OFFLINE" : "ONLINE";
     }
     mode->btnOffline = off;
     mode->btnOnline = on;
@@ -143,21 +123,23 @@ void BuildMenuScene(World& world) {
     mode->normalColor = {0.86f, 0.88f, 0.92f, 1};
     mode->selectedColor = {0.35f, 0.9f, 0.45f, 1};
 
-    Label(&modeCard->transform(), "TituloNome", "Seu nome", {32, 186}, {536, 40});
+    kit::PlaceLabel(&modeCard->transform(), "TituloNome", "Seu nome", 26, {32, 186}, {536, 40},
+                    TextAnchor::MiddleLeft, palette::kMuted);
     InputField* field = CreateInputField(&modeCard->transform(), "InputName", "Jogador");
     Rect(*field)->SetAnchored({0, 0}, {32, 230}, {536, 72}, {0, 0});
     name->inputName = field;
-    Button* play = PlaceButton(&modeCard->transform(), "OnPlay", "JOGAR", {32, 340}, {536, 96},
-                               {0.1f, 0.62f, 0.28f, 1});
-    play->transform().GetChild(0)->gameObject().GetComponent<Text>()->fontSize = 40;
+    Button* play = kit::PlaceButton(&modeCard->transform(), "OnPlay", "JOGAR",
+                                    {0.1f, 0.62f, 0.28f, 1}, {0, 0}, {32, 340}, {536, 96});
+    kit::ButtonLabel(*play)->fontSize = 40;
     mode->btnJogar = play;
 
-    GameObject* extras = Card(&inicio->transform(), "CartaoExtras", {640, 0}, {560, 200});
-    Label(&extras->transform(), "TituloExtras", "Boleia", {32, 16}, {496, 44}, 30, Color::White());
-    Button* link =
-        PlaceButton(&extras->transform(), "OpenLink", "Site oficial", {32, 84}, {240, 84});
-    Button* quit = PlaceButton(&extras->transform(), "Sair", "Sair", {288, 84}, {240, 84},
-                               {0.62f, 0.16f, 0.16f, 1});
+    GameObject* extras =
+        kit::PlaceCard(&inicio->transform(), "CartaoExtras", {0, 0}, {640, 0}, {560, 200});
+    kit::PlaceLabel(&extras->transform(), "TituloExtras", "Boleia", 30, {32, 16}, {496, 44});
+    Button* link = kit::PlaceButton(&extras->transform(), "OpenLink", "Site oficial",
+                                    palette::kBlue, {0, 0}, {32, 84}, {240, 84});
+    Button* quit = kit::PlaceButton(&extras->transform(), "Sair", "Sair", {0.62f, 0.16f, 0.16f, 1},
+                                    {0, 0}, {288, 84}, {240, 84});
     std::string site = world.settings ? world.settings->Get("site", "https://boleia.com.br")
                                       : std::string("https://boleia.com.br");
     BindClick(link, tabs, [site](MenuManager& m) { m.OpenLink(site); });
@@ -166,7 +148,7 @@ void BuildMenuScene(World& world) {
     // Page 1 — Garagem: the shop over its 3D showroom.
     GameObject* garagem = CreatePanel(&pages->transform(), "Garagem", palette::kPanel, 18);
     Rect(*garagem)->SetStretch();
-    Label(&garagem->transform(), "TituloGaragem", "Garagem", {8, 4}, {400, 48}, 34, Color::White());
+    kit::PlaceLabel(&garagem->transform(), "TituloGaragem", "Garagem", 34, {8, 4}, {400, 48});
     BuildShopPage(world, garagem, canvas, cam);
 
     // Page 2 — Finanças.

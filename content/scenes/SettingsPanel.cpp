@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "content/scenes/SharedPanels.h"
+#include "content/kit/PixelCanvas.h"
+#include "content/kit/UiKit.h"
 #include "controls/ClickAtive.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/application.h"
@@ -16,13 +17,7 @@ namespace {
 // [SECTION] Music button pictures: a note, and the same note struck through.
 std::shared_ptr<render::Texture> NoteIcon(bool struck) {
     constexpr int n = 64;
-    std::vector<uint8_t> rgba(n * n * 4, 0);
-    auto plot = [&](int x, int y, Color c) {
-        if (x < 0 || y < 0 || x >= n || y >= n) return;
-        uint8_t* p = &rgba[size_t(y * n + x) * 4];
-        p[0] = uint8_t(c.r * 255), p[1] = uint8_t(c.g * 255), p[2] = uint8_t(c.b * 255);
-        p[3] = 255;
-    };
+    kit::PixelCanvas picture(n, n);
     Color ink = struck ? palette::kMuted : Color::White();
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
@@ -31,26 +26,17 @@ std::shared_ptr<render::Texture> NoteIcon(bool struck) {
             bool head = rx * rx + ry * ry <= 1;
             bool stem = x >= 33 && x <= 36 && y >= 10 && y <= 46;
             bool flag = y >= 10 && y <= 26 && x >= 36 && x <= 36 + (26 - y) / 2 + 6;
-            if (head || stem || flag) plot(x, y, ink);
+            if (head || stem || flag) picture.Put(x, y, ink);
         }
     if (struck)
         for (int i = 6; i < n - 6; ++i)
-            for (int w = -2; w <= 2; ++w) plot(i + w, i, Color{0.9f, 0.25f, 0.2f, 1});
+            for (int w = -2; w <= 2; ++w) picture.Put(i + w, i, Color{0.9f, 0.25f, 0.2f, 1});
     std::string error;  // no window (headless): no picture, the button keeps its colour
-    return render::Texture::FromRGBA(n, n, rgba, &error);
+    return render::Texture::FromRGBA(n, n, picture.image().rgba, &error);
 }
 
-Text* Caption(Transform* parent, const char* name, const char* text, Vector2 pos) {
-    Text* t = CreateText(parent, name, text, 26, TextAnchor::MiddleLeft, palette::kMuted);
-    Rect(*t)->SetAnchored({0, 0}, pos, {260, 56}, {0, 0});
-    return t;
-}
-
-Toggle* Choice(Transform* parent, const char* name, const char* label, Vector2 pos) {
-    Toggle* t = CreateToggle(parent, name, label, false);
-    Rect(*t)->SetAnchored({0, 0}, pos, {236, 56}, {0, 0});
-    return t;
-}
+// The sizes of a row's caption (on the left) and of each of its choices.
+constexpr Vector2 kCaptionSize{260, 56}, kChoiceSize{236, 56};
 
 }  // namespace
 
@@ -83,7 +69,7 @@ void AddSettingsPanel(Transform* parent) {
     // [SECTION] Title: three taps show the technical line.
     Button* title = CreateButton(panel, "OnClick", "Ajustes", Color::Clear(), 34);
     Rect(*title)->SetAnchored({0, 0}, {24, 16}, {260, 56}, {0, 0});
-    Text* titleText = title->transform().GetChild(0)->gameObject().GetComponent<Text>();
+    Text* titleText = kit::ButtonLabel(*title);
     titleText->alignment = TextAnchor::MiddleLeft;
     titleText->color = palette::kAccent;
     Text* info = CreateText(panel, "InfoTecnica", "Versão " + Application::Version(), 22,
@@ -95,28 +81,37 @@ void AddSettingsPanel(Transform* parent) {
     BindClick(title, taps, [](ClickAtive& c) { c.OnClick(); });
 
     // [SECTION] Graphics choices: one row each.
-    Caption(panel, "TituloQualidade", "Qualidade", {32, 88});
-    settings->toggleQualityLow = Choice(panel, "toggleQualityLow", "Baixa", {300, 88});
-    settings->toggleQualityMedium = Choice(panel, "toggleQualityMedium", "Média", {500, 88});
-    settings->toggleQualityHigh = Choice(panel, "toggleQualityHigh", "Alta", {700, 88});
+    kit::PlaceLabel(panel, "TituloQualidade", "Qualidade", 26, {32, 88}, kCaptionSize,
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    settings->toggleQualityLow =
+        kit::PlaceToggle(panel, "toggleQualityLow", "Baixa", {300, 88}, kChoiceSize);
+    settings->toggleQualityMedium =
+        kit::PlaceToggle(panel, "toggleQualityMedium", "Média", {500, 88}, kChoiceSize);
+    settings->toggleQualityHigh =
+        kit::PlaceToggle(panel, "toggleQualityHigh", "Alta", {700, 88}, kChoiceSize);
 
-    Caption(panel, "TituloResolucao", "Resolução", {32, 160});
-    Slider* slider = CreateSlider(panel, "sliderResolution", 0.25f, 1.f, 0.5f);
-    Rect(*slider)->SetAnchored({0, 0}, {300, 160}, {560, 56}, {0, 0});
-    settings->sliderResolution = slider;
+    kit::PlaceLabel(panel, "TituloResolucao", "Resolução", 26, {32, 160}, kCaptionSize,
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    settings->sliderResolution =
+        kit::PlaceSlider(panel, "sliderResolution", 0.25f, 1.f, 0.5f, {300, 160}, {560, 56});
 
-    Caption(panel, "TituloSombras", "Sombras", {32, 232});
-    settings->toggleShadowsOn = Choice(panel, "toggleShadowsOn", "Ligadas", {300, 232});
-    settings->toggleShadowsOff = Choice(panel, "toggleShadowsOff", "Desligadas", {500, 232});
+    kit::PlaceLabel(panel, "TituloSombras", "Sombras", 26, {32, 232}, kCaptionSize,
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    settings->toggleShadowsOn =
+        kit::PlaceToggle(panel, "toggleShadowsOn", "Ligadas", {300, 232}, kChoiceSize);
+    settings->toggleShadowsOff =
+        kit::PlaceToggle(panel, "toggleShadowsOff", "Desligadas", {500, 232}, kChoiceSize);
 
-    Caption(panel, "TituloPosProcessamento", "Pós-processamento", {32, 304});
-    settings->toggleVolumeOn = Choice(panel, "toggleVolumeOn", "Ligado", {300, 304});
-    settings->toggleVolumeOff = Choice(panel, "toggleVolumeOff", "Desligado", {500, 304});
+    kit::PlaceLabel(panel, "TituloPosProcessamento", "Pós-processamento", 26, {32, 304},
+                    kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
+    settings->toggleVolumeOn =
+        kit::PlaceToggle(panel, "toggleVolumeOn", "Ligado", {300, 304}, kChoiceSize);
+    settings->toggleVolumeOff =
+        kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {500, 304}, kChoiceSize);
     settings->globalVolume = world.FindObjectOfType<PostProcessVolume>(true);
 
-    Text* fps = CreateText(panel, "fpsText", "", 24, TextAnchor::MiddleLeft, palette::kMuted);
-    Rect(*fps)->SetAnchored({0, 0}, {32, 376}, {520, 48}, {0, 0});
-    settings->fpsText = fps;
+    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {520, 48},
+                                        TextAnchor::MiddleLeft, palette::kMuted);
 
     // [SECTION] Buttons: music, mirror, back to the menu.
     DisableMusic* music = world.FindObjectOfType<DisableMusic>(true);

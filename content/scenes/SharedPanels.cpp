@@ -27,7 +27,7 @@ GameObject* AddBalanceLabel(Transform* canvas) {
 Prefab FinanceRowTemplate() {
     return Prefab{
         "LinhaFinancas", [](GameObject& root) {
-            root.layer = 5;
+            root.layer = kit::kUiLayer;
             RectTransform* rt = Rect(root);
             rt->sizeDelta = {0, 92};
             auto* bg = root.AddComponent<Image>();

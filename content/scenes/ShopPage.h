@@ -1,5 +1,5 @@
 // The menu's Garagem tab: the 3D showroom with its orbit camera, the vehicle list, the shop's
-// buttons and its three dialogue panels, all driven by VehicleShop and VehicleShopUI.
+// buttons and its three dialogue panels, all driven by VehicleShop, VehicleShopUI and ShowroomView.
 #pragma once
 
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "content/scenes/SharedPanels.h"
+#include "content/kit/UiKit.h"
 #include "content/vehicles/GameVehicles.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
@@ -45,7 +45,7 @@ TruckSpawner* AddSpawnPanel(World& world, Transform* canvas) {
     spawner->catalog = catalog;
 
     GameObject* menu = world.CreateObject("MenuLocais", canvas);
-    menu->layer = 5;
+    menu->layer = kit::kUiLayer;
     Rect(*menu)->SetStretch();
     GameObject* panel = CreatePanel(&menu->transform(), "PainelLocais", palette::kPanel, 18);
     Rect(*panel)->SetAnchored({0.5f, 0.5f}, {0, 0}, {760, 620});

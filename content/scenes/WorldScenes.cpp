@@ -3,6 +3,7 @@
 // way back to the menu.
 #include "content/freight/FreightPanels.h"
 #include "content/freight/FreightWorld.h"
+#include "content/kit/UiKit.h"
 #include "content/map/MapBuilder.h"
 #include "content/scenes/DrivingHud.h"
 #include "content/scenes/MinimapHud.h"

@@ -1,11 +1,11 @@
 // The game's vehicle and trailer templates and the catalog that lists them.
 #include "content/vehicles/GameVehicles.h"
 
-#include "content/vehicles/VehicleLamps.h"
 #include "core/GameNames.h"
 #include "platform/core/log.h"
 #include "platform/minimap/minimap_camera.h"
 #include "replication/OnSpawnTruck.h"
+#include "truck/VehicleLamps.h"
 
 namespace boleia::content {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "content/kit/SceneKit.h"
 #include "platform/core/world.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
@@ -13,27 +14,9 @@ namespace boleia::content {
 
 namespace {
 
-// [SECTION] Kit: the meshes and materials one builder shares between its instances.
+// [SECTION] Shared parts: the meshes and materials one builder shares between its instances.
 
-std::shared_ptr<Material> Paint(const char* name, Color color, float smoothness = 0.3f,
-                                float metallic = 0) {
-    auto m = Material::Create("Standard");
-    m->name = name;
-    m->SetColor(color);
-    m->SetFloat("_Smoothness", smoothness);
-    m->SetFloat("_Metallic", metallic);
-    return m;
-}
-
-// A lamp glass whose glow is drawn while "_EMISSION" is on; lamps start dark.
-std::shared_ptr<Material> Lamp(const char* name, Color glass, Color glow, bool lit = false) {
-    auto m = Paint(name, glass, 0.8f);
-    m->SetColor("_EmissionColor", glow);
-    if (lit) m->EnableKeyword("_EMISSION");
-    return m;
-}
-
-struct Kit {
+struct SharedParts {
     std::shared_ptr<Material> paint, chassis, body, stripe, glass, tyre, rim, chrome, plastic, seat,
         skin, shirt, trousers, cargo, tarp, wood, headlamp, taillamp, indicator, reverse, beacon;
     std::shared_ptr<Mesh> box = MeshBuilder::Box(Vector3(1));  // scaled to each part
@@ -50,29 +33,30 @@ Color PaintFor(const std::string& kind) {
     return {0.85f, 0.85f, 0.83f, 1};  // trailers
 }
 
-std::shared_ptr<Kit> MakeKit(const std::string& kind, float wheelRadius) {
-    auto k = std::make_shared<Kit>();
-    k->paint = Paint("Pintura", PaintFor(kind), 0.75f, 0.3f);
-    k->chassis = Paint("Chassi", {0.10f, 0.10f, 0.11f, 1}, 0.2f);
-    k->body = Paint("Carroceria", {0.92f, 0.92f, 0.90f, 1}, 0.45f);
-    k->stripe = Paint("Faixa", {0.98f, 0.70f, 0.10f, 1}, 0.5f);
-    k->glass = Paint("Vidro", {0.05f, 0.08f, 0.10f, 1}, 0.95f, 0.6f);
-    k->tyre = Paint("Pneu", {0.05f, 0.05f, 0.05f, 1}, 0.1f);
-    k->rim = Paint("Roda", {0.75f, 0.76f, 0.78f, 1}, 0.8f, 0.9f);
-    k->chrome = Paint("Cromado", {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1);
-    k->plastic = Paint("Painel", {0.14f, 0.14f, 0.15f, 1}, 0.3f);
-    k->seat = Paint("Banco", {0.25f, 0.18f, 0.12f, 1}, 0.2f);
-    k->skin = Paint("Pele", {0.80f, 0.60f, 0.45f, 1}, 0.3f);
-    k->shirt = Paint("Camisa", {0.15f, 0.35f, 0.70f, 1}, 0.2f);
-    k->trousers = Paint("Calca", {0.15f, 0.16f, 0.22f, 1}, 0.2f);
-    k->cargo = Paint("Carga", {0.82f, 0.70f, 0.35f, 1}, 0.2f);
-    k->tarp = Paint("Lona", {0.20f, 0.38f, 0.22f, 1}, 0.25f);
-    k->wood = Paint("Madeira", {0.55f, 0.38f, 0.22f, 1}, 0.15f);
-    k->headlamp = Lamp("Farol", {1, 1, 0.95f, 1}, {2.5f, 2.4f, 2.0f, 1});
-    k->taillamp = Lamp("Lanterna", {0.6f, 0.02f, 0.02f, 1}, {1.6f, 0.05f, 0.02f, 1});
-    k->indicator = Lamp("Seta", {0.9f, 0.45f, 0.05f, 1}, {2.2f, 1.0f, 0.05f, 1});
-    k->reverse = Lamp("Re", {0.9f, 0.9f, 0.9f, 1}, {2.0f, 2.0f, 2.0f, 1});
-    k->beacon = Lamp("Giroflex", {1, 0.55f, 0.05f, 1}, {2.2f, 1.0f, 0.05f, 1});
+std::shared_ptr<SharedParts> MakeSharedParts(const std::string& kind, float wheelRadius) {
+    auto k = std::make_shared<SharedParts>();
+    k->paint = kit::Paint("Pintura", PaintFor(kind), 0.75f, 0.3f);
+    k->chassis = kit::Paint("Chassi", {0.10f, 0.10f, 0.11f, 1}, 0.2f);
+    k->body = kit::Paint("Carroceria", {0.92f, 0.92f, 0.90f, 1}, 0.45f);
+    k->stripe = kit::Paint("Faixa", {0.98f, 0.70f, 0.10f, 1}, 0.5f);
+    k->glass = kit::Paint("Vidro", {0.05f, 0.08f, 0.10f, 1}, 0.95f, 0.6f);
+    k->tyre = kit::Paint("Pneu", {0.05f, 0.05f, 0.05f, 1}, 0.1f);
+    k->rim = kit::Paint("Roda", {0.75f, 0.76f, 0.78f, 1}, 0.8f, 0.9f);
+    k->chrome = kit::Paint("Cromado", {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1);
+    k->plastic = kit::Paint("Painel", {0.14f, 0.14f, 0.15f, 1}, 0.3f);
+    k->seat = kit::Paint("Banco", {0.25f, 0.18f, 0.12f, 1}, 0.2f);
+    k->skin = kit::Paint("Pele", {0.80f, 0.60f, 0.45f, 1}, 0.3f);
+    k->shirt = kit::Paint("Camisa", {0.15f, 0.35f, 0.70f, 1}, 0.2f);
+    k->trousers = kit::Paint("Calca", {0.15f, 0.16f, 0.22f, 1}, 0.2f);
+    k->cargo = kit::Paint("Carga", {0.82f, 0.70f, 0.35f, 1}, 0.2f);
+    k->tarp = kit::Paint("Lona", {0.20f, 0.38f, 0.22f, 1}, 0.25f);
+    k->wood = kit::Paint("Madeira", {0.55f, 0.38f, 0.22f, 1}, 0.15f);
+    k->headlamp = kit::LampPaint("Farol", {1, 1, 0.95f, 1}, {2.5f, 2.4f, 2.0f, 1}, false);
+    k->taillamp =
+        kit::LampPaint("Lanterna", {0.6f, 0.02f, 0.02f, 1}, {1.6f, 0.05f, 0.02f, 1}, false);
+    k->indicator = kit::LampPaint("Seta", {0.9f, 0.45f, 0.05f, 1}, {2.2f, 1.0f, 0.05f, 1}, false);
+    k->reverse = kit::LampPaint("Re", {0.9f, 0.9f, 0.9f, 1}, {2.0f, 2.0f, 2.0f, 1}, false);
+    k->beacon = kit::LampPaint("Giroflex", {1, 0.55f, 0.05f, 1}, {2.2f, 1.0f, 0.05f, 1}, false);
     bool truckTyre = wheelRadius > 0.4f;
     k->wheel = MeshBuilder::Wheel(wheelRadius, truckTyre ? 0.36f : 0.22f, 24);
     k->steeringWheel = MeshBuilder::Wheel(truckTyre ? 0.24f : 0.19f, 0.04f, 20, 0.85f);
@@ -84,41 +68,32 @@ std::shared_ptr<Kit> MakeKit(const std::string& kind, float wheelRadius) {
 // [SECTION] Part helpers
 
 struct Builder {
-    World& world;
     GameObject& root;
-    const Kit& kit;
+    const SharedParts& shared;
 
     GameObject* Group(const char* name, Transform* parent = nullptr) {
-        GameObject* g = world.CreateObject(name, parent ? parent : &root.transform());
+        GameObject* g = kit::ChildAtLocal(parent ? parent : &root.transform(), name);
         g->layer = kVehicleLayer;
         return g;
     }
     GameObject* Box(Transform* parent, const std::string& name, Vector3 size, Vector3 at,
                     const std::shared_ptr<Material>& m, int layer = kVehicleLayer) {
-        GameObject* go = world.CreateObject(name, parent);
+        GameObject* go = kit::AddBox(parent, name, shared.box, size, at, m);
         go->layer = layer;
-        go->transform().localPosition = at;
-        go->transform().localScale = size;
-        go->AddComponent<MeshFilter>()->mesh = kit.box;
-        go->AddComponent<MeshRenderer>()->sharedMaterials = {m};
         return go;
     }
     GameObject* Mesh(Transform* parent, const std::string& name, std::shared_ptr<boleia::Mesh> mesh,
                      std::vector<std::shared_ptr<Material>> ms, Vector3 at,
                      Vector3 euler = Vector3(0), Vector3 scale = Vector3(1)) {
-        GameObject* go = world.CreateObject(name, parent);
+        GameObject* go = kit::AddPart(parent, name, std::move(mesh), std::move(ms), at);
         go->layer = kVehicleLayer;
-        go->transform().localPosition = at;
         go->transform().SetLocalEulerAngles(euler);
         go->transform().localScale = scale;
-        go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
-        go->AddComponent<MeshRenderer>()->sharedMaterials = std::move(ms);
         return go;
     }
     GameObject* Point(const char* name, Vector3 at) {
-        GameObject* go = world.CreateObject(name, &root.transform());
+        GameObject* go = kit::ChildAtLocal(&root.transform(), name, at);
         go->layer = kVehicleLayer;
-        go->transform().localPosition = at;
         return go;
     }
 };
@@ -136,8 +111,7 @@ void AddWheels(Builder& b) {
         Transform* model = w->Find("Model");
         if (!model) continue;
         model->gameObject().layer = kVehicleLayer;
-        model->gameObject().AddComponent<MeshFilter>()->mesh = b.kit.wheel;
-        model->gameObject().AddComponent<MeshRenderer>()->sharedMaterials = {b.kit.tyre, b.kit.rim};
+        kit::PaintPart(model->gameObject(), b.shared.wheel, {b.shared.tyre, b.shared.rim});
     }
 }
 
@@ -151,28 +125,25 @@ void AddLamps(Builder& b, float front, float rear, float halfWidth, float headY,
         float x = side * (halfWidth - 0.3f);
         if (headlamps) {
             GameObject* head = b.Box(t, left ? "FarolEsquerdo" : "FarolDireito",
-                                     {0.4f, 0.22f, 0.08f}, {x, headY, front}, b.kit.headlamp);
+                                     {0.4f, 0.22f, 0.08f}, {x, headY, front}, b.shared.headlamp);
             // The beam hangs from an unscaled child so the spot keeps its own shape.
-            GameObject* beam = b.world.CreateObject("Luz", t);
-            beam->name = left ? "LuzFarolEsquerdo" : "LuzFarolDireito";
-            beam->transform().localPosition = head->transform().localPosition + Vector3(0, 0, 0.1f);
-            beam->transform().SetLocalEulerAngles({6, side * 4, 0});
-            auto* light = beam->AddComponent<Light>();
-            light->type = LightType::Spot;
-            light->color = {1, 0.96f, 0.86f, 1};
-            light->intensity = 3.5f;
-            light->range = 45;
-            light->spotAngle = 55;
-            light->SetEnabled(false);
+            kit::AddLight(t, left ? "LuzFarolEsquerdo" : "LuzFarolDireito",
+                          head->transform().localPosition + Vector3(0, 0, 0.1f), {6, side * 4, 0},
+                          {.type = LightType::Spot,
+                           .color = {1, 0.96f, 0.86f, 1},
+                           .intensity = 3.5f,
+                           .range = 45,
+                           .spotAngle = 55})
+                ->SetEnabled(false);
             b.Box(t, left ? "SetaDianteiraEsquerda" : "SetaDianteiraDireita", {0.16f, 0.12f, 0.06f},
-                  {side * (halfWidth - 0.05f), headY, front}, b.kit.indicator);
+                  {side * (halfWidth - 0.05f), headY, front}, b.shared.indicator);
         }
         b.Box(t, left ? "LanternaEsquerda" : "LanternaDireita", {0.3f, 0.18f, 0.06f},
-              {x, tailY, rear}, b.kit.taillamp);
+              {x, tailY, rear}, b.shared.taillamp);
         b.Box(t, left ? "SetaTraseiraEsquerda" : "SetaTraseiraDireita", {0.16f, 0.18f, 0.06f},
-              {side * (halfWidth - 0.08f), tailY, rear}, b.kit.indicator);
+              {side * (halfWidth - 0.08f), tailY, rear}, b.shared.indicator);
         b.Box(t, left ? "ReEsquerda" : "ReDireita", {0.12f, 0.18f, 0.06f},
-              {side * (halfWidth - 0.55f), tailY, rear}, b.kit.reverse);
+              {side * (halfWidth - 0.55f), tailY, rear}, b.shared.reverse);
     }
 }
 
@@ -182,29 +153,25 @@ void AddMirrors(Builder& b, float halfWidth, float y, float z, float size) {
         bool left = side < 0;
         b.Box(&b.root.transform(), left ? "BracoRetrovisorEsquerdo" : "BracoRetrovisorDireito",
               {0.3f, 0.05f, 0.05f}, {side * (halfWidth + 0.12f), y + size * 0.3f, z},
-              b.kit.chassis);
+              b.shared.chassis);
         b.Box(&b.root.transform(), left ? "RetrovisorEsquerdo" : "RetrovisorDireito",
-              {0.1f, size, size * 0.5f}, {side * (halfWidth + 0.3f), y, z}, b.kit.chassis);
+              {0.1f, size, size * 0.5f}, {side * (halfWidth + 0.3f), y, z}, b.shared.chassis);
     }
 }
 
 void AddBeacon(Builder& b, Vector3 at) {
     GameObject* beacon =
-        b.Mesh(&b.root.transform(), "Giroflex", b.kit.beaconMesh, {b.kit.beacon}, at);
-    GameObject* glow = b.world.CreateObject("Luz", &beacon->transform());
-    glow->transform().localPosition = {0, 0.1f, 0};
-    auto* light = glow->AddComponent<Light>();
-    light->type = LightType::Point;
-    light->color = {1, 0.55f, 0.1f, 1};
-    light->intensity = 1.6f;
-    light->range = 6;
-    light->SetEnabled(false);
+        b.Mesh(&b.root.transform(), "Giroflex", b.shared.beaconMesh, {b.shared.beacon}, at);
+    kit::AddLight(
+        &beacon->transform(), "Luz", {0, 0.1f, 0}, Vector3(0),
+        {.type = LightType::Point, .color = {1, 0.55f, 0.1f, 1}, .intensity = 1.6f, .range = 6})
+        ->SetEnabled(false);
 }
 
 // Dashboard, steering wheel, seats, the seated driver and the hands; `seatX` is the driver's
 // side (negative: left), eyes at `eye`. The wheel sits 0.5 m ahead of the eyes, 0.45 m lower.
 void AddCab(Builder& b, Vector3 eye, float cabHalfWidth, float dashZ, bool passengerSeat) {
-    const Kit& k = b.kit;
+    const SharedParts& k = b.shared;
     Transform* r = &b.root.transform();
     float seatY = eye.y - 0.75f;
     b.Box(r, "PainelInstrumentos", {cabHalfWidth * 2 - 0.2f, 0.3f, 0.45f},
@@ -235,7 +202,7 @@ void AddCab(Builder& b, Vector3 eye, float cabHalfWidth, float dashZ, bool passe
     b.Box(d, "Bracos", {0.56f, 0.12f, 0.4f}, {0, 0.45f, 0.15f}, k.shirt, kVehicleShellLayer);
 
     GameObject* hands = b.Point("Hands", wheelAt);
-    GameObject* maos = b.world.CreateObject("Maos", &hands->transform());
+    GameObject* maos = kit::ChildAtLocal(&hands->transform(), "Maos");
     maos->layer = kVehicleLayer;
     for (float side : {-1.f, 1.f})
         b.Box(&maos->transform(), side < 0 ? "MaoEsquerda" : "MaoDireita", {0.08f, 0.1f, 0.12f},
@@ -246,7 +213,7 @@ void AddCab(Builder& b, Vector3 eye, float cabHalfWidth, float dashZ, bool passe
 // [SECTION] Trucks: tractor, dump, box. boxes: 0 frame, 1 cab, 2 body.
 
 void BuildTruck(Builder& b, const VehicleDefinition& d) {
-    const Kit& k = b.kit;
+    const SharedParts& k = b.shared;
     Transform* r = &b.root.transform();
     BoxPart frame = BoxOr(d, 0, {{0, 1.1f, 0}, {2.5f, 1.2f, 6.2f}});
     BoxPart cab = BoxOr(d, 1, {{0, 2.6f, 2}, {2.5f, 1.8f, 2.2f}});
@@ -338,7 +305,7 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
 // [SECTION] Bus: one long body, windows along both sides, the door on the right.
 
 void BuildBus(Builder& b, const VehicleDefinition& d) {
-    const Kit& k = b.kit;
+    const SharedParts& k = b.shared;
     BoxPart s = BoxOr(d, 0, {{0, 1.9f, 0}, {2.55f, 2.9f, 12}});
     float half = s.size.x * 0.5f, front = s.center.z + s.size.z * 0.5f,
           rear = s.center.z - s.size.z * 0.5f;
@@ -382,7 +349,7 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
 // [SECTION] Cars: lower body and glasshouse; the towing car adds a ball on its hitch.
 
 void BuildCar(Builder& b, const VehicleDefinition& d) {
-    const Kit& k = b.kit;
+    const SharedParts& k = b.shared;
     BoxPart lower = BoxOr(d, 0, {{0, 0.75f, 0}, {1.8f, 0.7f, 4.3f}});
     BoxPart upper = BoxOr(d, 1, {{0, 1.3f, -0.2f}, {1.6f, 0.5f, 2.2f}});
     float half = lower.size.x * 0.5f, front = lower.center.z + lower.size.z * 0.5f,
@@ -406,7 +373,7 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
           {0, roofY + 0.23f, upper.center.z}, k.cargo);
     luggage->SetActive(false);
     if (d.hitch)
-        b.Mesh(t, "EngateBola", b.kit.beaconMesh, {k.chrome}, *d.hitch, Vector3(0),
+        b.Mesh(t, "EngateBola", b.shared.beaconMesh, {k.chrome}, *d.hitch, Vector3(0),
                Vector3(0.6f, 0.8f, 0.6f));
     float lampY = lower.center.y + lower.size.y * 0.15f;
     AddLamps(b, front + 0.02f, rear - 0.02f, half + 0.1f, lampY, lampY, true);
@@ -421,7 +388,7 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
 // [SECTION] Trailers.
 
 void BuildTrailer(Builder& b, const VehicleDefinition& d, TrailerBody body) {
-    const Kit& k = b.kit;
+    const SharedParts& k = b.shared;
     BoxPart s = BoxOr(d, 0, {{0, 2.6f, 0}, {2.5f, 2.8f, 13.6f}});
     float half = s.size.x * 0.5f, front = s.center.z + s.size.z * 0.5f,
           rear = s.center.z - s.size.z * 0.5f;
@@ -492,11 +459,11 @@ void BuildTrailer(Builder& b, const VehicleDefinition& d, TrailerBody body) {
 }  // namespace
 
 VisualBuilder MakeVehicleVisual(const std::string& kind, TrailerBody body) {
-    // One kit per builder, made on first use and kept by the builder's copies.
-    auto kit = std::make_shared<std::shared_ptr<Kit>>();
-    return [kind, body, kit](GameObject& root, const VehicleDefinition& d) {
-        if (!*kit) *kit = MakeKit(kind, d.wheelRadius);
-        Builder b{root.world(), root, **kit};
+    // One set of shared parts per builder, made on first use and kept by the builder's copies.
+    auto parts = std::make_shared<std::shared_ptr<SharedParts>>();
+    return [kind, body, parts](GameObject& root, const VehicleDefinition& d) {
+        if (!*parts) *parts = MakeSharedParts(kind, d.wheelRadius);
+        Builder b{root, **parts};
         AddWheels(b);
         if (kind == "tractor" || kind == "dump" || kind == "box")
             BuildTruck(b, d);

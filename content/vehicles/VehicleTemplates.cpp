@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "content/kit/SceneKit.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "truck/Engate.h"
@@ -115,39 +116,31 @@ std::optional<VehicleDefinition> FindVehicleDefinition(const std::string& fileNa
 }
 
 namespace {
-GameObject* Child(World& w, GameObject& parent, const std::string& name, const Vector3& local) {
-    GameObject* o = w.CreateObject(name, &parent.transform());
-    o->transform().localPosition = local;
-    o->layer = parent.layer;
-    return o;
-}
-
 // Colliders and wheels shared by vehicles and trailers.
 void BuildChassis(GameObject& root, const VehicleDefinition& d, float massKg,
                   const Vector3& centerOfMass, std::vector<Ref<WheelCollider>>& wheelsOut,
                   std::vector<const AxleDefinition*>& axleOut,
                   std::vector<Ref<Transform>>& modelsOut) {
-    World& w = root.world();
     auto* rb = root.AddComponent<Rigidbody>();
     rb->mass = massKg;
     rb->angularDrag = 0.05f;
     rb->interpolation = RigidbodyInterpolation::Interpolate;
     rb->SetCenterOfMass(centerOfMass);
-    Child(w, root, "Body", Vector3(0));
-    GameObject* colliders = Child(w, root, "Colliders", Vector3(0));
+    kit::ChildAtLocal(&root.transform(), "Body");
+    GameObject* colliders = kit::ChildAtLocal(&root.transform(), "Colliders");
     int i = 0;
     for (const BoxPart& b : d.boxes) {
-        GameObject* o = Child(w, *colliders, "Box" + std::to_string(i++), Vector3(0));
+        GameObject* o = kit::ChildAtLocal(&colliders->transform(), "Box" + std::to_string(i++));
         auto* box = o->AddComponent<BoxCollider>();
         box->center = b.center;
         box->size = b.size;
     }
-    GameObject* wheels = Child(w, root, "Wheels", Vector3(0));
+    GameObject* wheels = kit::ChildAtLocal(&root.transform(), "Wheels");
     int n = 0;
     for (const AxleDefinition& a : d.axles)
         for (int side : {-1, 1}) {
-            GameObject* o = Child(w, *wheels, "Wheel" + std::to_string(n++),
-                                  Vector3(side * a.track * 0.5f, d.mountHeight, a.z));
+            GameObject* o = kit::ChildAtLocal(&wheels->transform(), "Wheel" + std::to_string(n++),
+                                              Vector3(side * a.track * 0.5f, d.mountHeight, a.z));
             auto* wc = o->AddComponent<WheelCollider>();
             wc->radius = d.wheelRadius;
             wc->mass = d.wheelMassKg;
@@ -158,7 +151,7 @@ void BuildChassis(GameObject& root, const VehicleDefinition& d, float massKg,
             float restContact = d.mountHeight - d.suspensionDistance * 0.5f - d.wheelRadius;
             wc->forceAppPointDistance =
                 std::max(d.wheelRadius * 0.3f, (centerOfMass.y - restContact) * 0.8f);
-            GameObject* model = Child(w, *o, "Model", Vector3(0));
+            GameObject* model = kit::ChildAtLocal(&o->transform(), "Model");
             wheelsOut.push_back(wc);
             axleOut.push_back(&a);
             modelsOut.push_back(&model->transform());
@@ -202,7 +195,6 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
     VehicleDefinition def = source;
     if (def.hitch) def.boxes = WithCouplingDeck(def.boxes, *def.hitch);
     return Prefab{def.name, [def, source, visual](GameObject& root) {
-                      World& w = root.world();
                       std::vector<Ref<WheelCollider>> wcs;
                       std::vector<const AxleDefinition*> axles;
                       std::vector<Ref<Transform>> models;
@@ -234,66 +226,68 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                           c->wheels.push_back({wcs[i], models[i], axles[i]->power, axles[i]->steer,
                                                true, axles[i]->handbrake});
                       if (def.hitch) {
-                          GameObject* h = Child(w, root, "Hitch", *def.hitch);
+                          GameObject* h = kit::ChildAtLocal(&root.transform(), "Hitch", *def.hitch);
                           auto* t = h->AddComponent<BoxCollider>();
                           t->isTrigger = true;
                           t->size = Vector3(0.6f, 0.4f, 0.6f);
                           h->AddComponent<Engate>()->isTrailer = false;
                       }
-                      Child(w, root, "EnterPoint", def.enterPoint);
+                      kit::ChildAtLocal(&root.transform(), "EnterPoint", def.enterPoint);
                       if (visual) visual(root, source);  // looks as the data describes it
                   }};
 }
 
 Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuilder visual) {
-    return Prefab{
-        def.name, [def, cargoKg, visual](GameObject& root) {
-            World& w = root.world();
-            float cargo = std::max(cargoKg, 0.f);
-            float mass = def.massKg + cargo;
-            // The load sits in the middle of the box, above the floor.
-            Vector3 cargoCom = def.boxes.empty() ? def.centerOfMass
-                                                 : def.boxes.front().center - Vector3(0, 0.4f, 0);
-            Vector3 com = (def.centerOfMass * def.massKg + cargoCom * cargo) / mass;
-            std::vector<Ref<WheelCollider>> wcs;
-            std::vector<const AxleDefinition*> axles;
-            std::vector<Ref<Transform>> models;
-            BuildChassis(root, def, mass, com, wcs, axles, models);
-            GameObject* kingpin = Child(w, root, "Kingpin", def.kingpin.value_or(Vector3(0)));
-            auto* j = root.AddComponent<ConfigurableJoint>();
-            j->autoConfigureConnectedAnchor = false;
-            j->anchor = def.kingpin.value_or(Vector3(0));
-            j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
-            j->angularXMotion = ConfigurableJointMotion::Limited;
-            j->lowAngularXLimit.limit = -def.pitchLimit;
-            j->highAngularXLimit.limit = def.pitchLimit;
-            j->angularYMotion = ConfigurableJointMotion::Limited;
-            j->angularYLimit.limit = def.yawLimit;
-            j->angularZMotion = ConfigurableJointMotion::Limited;
-            j->angularZLimit.limit = def.rollLimit;
-            auto* t = root.AddComponent<VehicleTrailer>();
-            t->joint = j;
-            t->brakeTorque = def.trailerBrakeTorqueNm;
-            t->parkingBrakeTorque = def.trailerBrakeTorqueNm * 1.5f;
-            t->minCameraDistance = def.cameraDistance;
-            // The coupling point: a small trigger that snaps onto a truck's hitch on contact.
-            auto* pin = kingpin->AddComponent<BoxCollider>();
-            pin->isTrigger = true;
-            pin->size = Vector3(0.4f, 0.4f, 0.4f);
-            auto* engate = kingpin->AddComponent<Engate>();
-            engate->isTrailer = true;
-            engate->cjTrailer = j;
-            engate->truckTrailer = t;
-            for (size_t i = 0; i < wcs.size(); ++i) t->wheels.push_back({wcs[i], models[i]});
-            if (def.legs) {
-                GameObject* legs = Child(w, root, "Legs", Vector3(0));
-                auto* box = legs->AddComponent<BoxCollider>();
-                box->center = def.legs->center;
-                box->size = def.legs->size;
-                t->legs = legs;
-            }
-            if (visual) visual(root, def);
-        }};
+    return Prefab{def.name, [def, cargoKg, visual](GameObject& root) {
+                      float cargo = std::max(cargoKg, 0.f);
+                      float mass = def.massKg + cargo;
+                      // The load sits in the middle of the box, above the floor.
+                      Vector3 cargoCom = def.boxes.empty()
+                                             ? def.centerOfMass
+                                             : def.boxes.front().center - Vector3(0, 0.4f, 0);
+                      Vector3 com = (def.centerOfMass * def.massKg + cargoCom * cargo) / mass;
+                      std::vector<Ref<WheelCollider>> wcs;
+                      std::vector<const AxleDefinition*> axles;
+                      std::vector<Ref<Transform>> models;
+                      BuildChassis(root, def, mass, com, wcs, axles, models);
+                      GameObject* kingpin = kit::ChildAtLocal(&root.transform(), "Kingpin",
+                                                              def.kingpin.value_or(Vector3(0)));
+                      auto* j = root.AddComponent<ConfigurableJoint>();
+                      j->autoConfigureConnectedAnchor = false;
+                      j->anchor = def.kingpin.value_or(Vector3(0));
+                      j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+                      j->angularXMotion = ConfigurableJointMotion::Limited;
+                      j->lowAngularXLimit.limit = -def.pitchLimit;
+                      j->highAngularXLimit.limit = def.pitchLimit;
+                      j->angularYMotion = ConfigurableJointMotion::Limited;
+                      j->angularYLimit.limit = def.yawLimit;
+                      j->angularZMotion = ConfigurableJointMotion::Limited;
+                      j->angularZLimit.limit = def.rollLimit;
+                      auto* t = root.AddComponent<VehicleTrailer>();
+                      t->joint = j;
+                      t->brakeTorque = def.trailerBrakeTorqueNm;
+                      t->parkingBrakeTorque = def.trailerBrakeTorqueNm * 1.5f;
+                      t->minCameraDistance = def.cameraDistance;
+                      // The coupling point: a small trigger that snaps onto a truck's hitch on
+                      // contact.
+                      auto* pin = kingpin->AddComponent<BoxCollider>();
+                      pin->isTrigger = true;
+                      pin->size = Vector3(0.4f, 0.4f, 0.4f);
+                      auto* engate = kingpin->AddComponent<Engate>();
+                      engate->isTrailer = true;
+                      engate->cjTrailer = j;
+                      engate->truckTrailer = t;
+                      for (size_t i = 0; i < wcs.size(); ++i)
+                          t->wheels.push_back({wcs[i], models[i]});
+                      if (def.legs) {
+                          GameObject* legs = kit::ChildAtLocal(&root.transform(), "Legs");
+                          auto* box = legs->AddComponent<BoxCollider>();
+                          box->center = def.legs->center;
+                          box->size = def.legs->size;
+                          t->legs = legs;
+                      }
+                      if (visual) visual(root, def);
+                  }};
 }
 
 bool CoupleTrailer(VehicleController& truck, VehicleTrailer& trailer) {

@@ -1,4 +1,4 @@
-// BuscarCameraMainAtiva: finds the active main camera every frame for the instancing manager.
+// BuscarCameraMainAtiva: keeps the instancing manager on the active main camera every frame.
 #include "controls/BuscarCameraMainAtiva.h"
 
 #include "core/GameNames.h"
@@ -15,8 +15,12 @@ Camera* BuscarCameraMainAtiva::ObterCameraMainAtiva() {
     return cameraEncontrada.get();
 }
 
+// The search walks every object, so each frame keeps the camera found last while it is still
+// an active, enabled main camera, and searches only once it is not.
 void BuscarCameraMainAtiva::Update() {
-    Camera* cam = ObterCameraMainAtiva();
+    Camera* cam = cameraEncontrada.get();
+    if (!cam || !cam->isActiveAndEnabled() || !cam->CompareTag(names::kMainCamera))
+        cam = ObterCameraMainAtiva();
     if (cam && gpuInstancing) gpuInstancing->SetCamera(cam);
 }
 

@@ -11,7 +11,8 @@ public:
     Ref<Camera> cameraEncontrada;  // the camera found last
     Ref<GpuInstancingManager> gpuInstancing;
 
-    // The first active, enabled camera tagged "MainCamera", or none; remembered.
+    // The first active, enabled camera tagged "MainCamera", or none; remembered. Scans every
+    // object: Update calls it only once the camera it remembers stops qualifying.
     Camera* ObterCameraMainAtiva();
     void Update() override;
 

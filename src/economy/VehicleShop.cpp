@@ -27,6 +27,11 @@ void VehicleShop::SetOwned(const std::string& id, bool owned) {
     Prefs().SetInt(std::string(OWNED_KEY) + id, owned ? 1 : 0);
 }
 
+bool VehicleShop::IsRented(int index) {
+    Store& store = Prefs();
+    return store.GetInt(RENTED_ACTIVE, 0) == 1 && store.GetInt(RENTED_INDEX, -1) == index;
+}
+
 // [SECTION] Start and end
 void VehicleShop::Awake() {
     Store& store = Prefs();

@@ -61,6 +61,8 @@ public:
     void FecharConfirmacaoAluguel();
 
     static bool IsOwned(const std::string& id);
+    // Whether the catalog entry at `index` is the one rented for the next game.
+    static bool IsRented(int index);
     static void SetOwned(const std::string& id, bool owned);  // no flush
 
     void Awake() override;  // rental expiry and first run

@@ -1,7 +1,6 @@
 // VehicleShopUI: builds the list from the catalog and keeps the buttons in step with the shop.
 #include "economy/VehicleShopUI.h"
 
-#include "core/Prefs.h"
 #include "economy/VehicleShop.h"
 #include "platform/format/format.h"
 
@@ -64,6 +63,15 @@ void VehicleShopUI::BuildList() {
     }
 }
 
+Text* VehicleShopUI::SelectLabel(Button& button) {
+    if (labelOf_.get() != &button || (labelFound_ && !selectLabel_)) {
+        selectLabel_ = ButtonLabel(button);
+        labelOf_ = &button;
+        labelFound_ = bool(selectLabel_);
+    }
+    return selectLabel_.get();
+}
+
 void VehicleShopUI::Refresh() {
     VehicleShop* s = shop.get();
     const VehicleEntry* preview = s ? s->Preview() : nullptr;
@@ -72,10 +80,8 @@ void VehicleShopUI::Refresh() {
             if (b) b->gameObject().SetActive(false);
         return;
     }
-    Store& store = Prefs();
     bool owned = VehicleShop::IsOwned(preview->id);
-    bool rentedHere = store.GetInt(VehicleShop::RENTED_ACTIVE, 0) == 1 &&
-                      store.GetInt(VehicleShop::RENTED_INDEX, -1) == s->previewIndex;
+    bool rentedHere = VehicleShop::IsRented(s->previewIndex);
     Ref<VehicleShopUI> self(this);
     Ref<VehicleShop> shopRef(s);
 
@@ -92,7 +98,7 @@ void VehicleShopUI::Refresh() {
 
     if (Button* b = btnSelect.get()) {
         b->gameObject().SetActive(owned || rentedHere);
-        Text* label = ButtonLabel(*b);
+        Text* label = SelectLabel(*b);
         if (s->selectedIndex == s->previewIndex) {
             b->interactable = false;
             if (label) label->text = rentedHere ? "Alugado" : "Selecionado";

@@ -28,6 +28,13 @@ public:
 
     BOLEIA_FIELDS(VehicleShopUI, shop, content, buttonTemplate, btnBuy, btnSelect, btnRent, btnBack,
                   colorPreview, colorNormal, listButtons)
+
+private:
+    // The select button's label, searched for once per button rather than every frame.
+    Text* SelectLabel(Button& button);
+    Ref<Button> labelOf_;
+    Ref<Text> selectLabel_;
+    bool labelFound_ = false;  // a label was found (so an empty selectLabel_ means it died)
 };
 
 }  // namespace boleia

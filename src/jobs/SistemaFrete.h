@@ -194,6 +194,7 @@ public:
     void FinalizarFreteDobrado();
     void DobrarRecompensaAds();
     void AtualizarBotaoSalvar();
+    // Depth-first below `parent`; walks the whole subtree when the name is not there.
     static Transform* FindDeepChild(Transform* parent, const std::string& name);
     // The positions in pontosDeFrete / cargas, -1 when not listed.
     int IndiceDoPonto(const PontoFrete* ponto) const;

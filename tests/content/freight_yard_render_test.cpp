@@ -4,7 +4,7 @@
 
 #include "content/freight/FreightWorld.h"
 #include "content/map/MapBuilder.h"
-#include "content/map/MapComponents.h"
+#include "jobs/DepotYard.h"
 #include "platform/physics/physics.h"
 #include "platform/render/image.h"
 #include "platform/render/render_test_window.h"

@@ -1,17 +1,15 @@
-// The map's looks: a drawable mesh on every chunk, buildings, trees off the roads, readable
-// sign letters, and props shown only near the camera with the simple models farther out.
+// The map's looks: a drawable mesh on every chunk, buildings, trees off the roads and readable
+// sign letters.
 #include "content/map/MapVisuals.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
 
 #include "content/map/ChunkMesh.h"
 #include "content/map/MapBuilder.h"
 #include "content/map/SignText.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/sky/sky_lighting.h"
+#include "road/RoadSign.h"
 #include "support/test_world.h"
 
 namespace boleia::content {
@@ -105,47 +103,6 @@ TEST_F(MapVisuals, SignsHaveABoardAndLettersFacingTheTraffic) {
         EXPECT_LE(mesh->bounds().extents.y * 2, sign->panelSizeM.y);
         EXPECT_GT(text->localPosition.z, sign->panelSizeM.z / 2);
     }
-}
-
-TEST_F(MapVisuals, PropsShowNearTheCameraOnlyWithDetailClose) {
-    auto* culling = root().GetComponent<MapDetailCulling>();
-    ASSERT_NE(culling, nullptr);
-    ASSERT_FALSE(culling->groups.empty());
-    EXPECT_EQ(culling->shownGroups(), 0);  // no camera: nothing shown
-    Transform* props = root().transform().Find("Props");
-    auto tree = std::find_if(culling->groups.begin(), culling->groups.end(), [&](const auto& g) {
-        return g.object && g.object->transform().parent() == props;
-    });
-    ASSERT_NE(tree, culling->groups.end());
-    const auto& g = *tree;
-    GameObject* group = g.object.get();
-    culling->Apply(g.center);
-    EXPECT_TRUE(group->activeSelf());
-    // Exactly the groups within their draw distance of the eye are shown.
-    int near = 0;
-    for (const auto& other : culling->groups) {
-        float d = glm::length(other.center - g.center) - other.radiusM;
-        near += d <= other.drawDistanceM;
-        EXPECT_EQ(other.object->activeSelf(), d <= other.drawDistanceM);
-    }
-    EXPECT_EQ(culling->shownGroups(), near);
-    EXPECT_LT(near, int(culling->groups.size()));
-    auto meshes = [&] {
-        std::set<Mesh*> used;
-        for (MeshFilter* f : group->GetComponentsInChildren<MeshFilter>(true))
-            used.insert(f->mesh.get());
-        return used;
-    };
-    const auto& lod = culling->lods.front();
-    bool detailedAtHand = meshes().count(lod.detailed.get()) > 0;
-    culling->Apply(g.center + Vector3(g.radiusM + culling->detailDistanceM + 50, 0, 0));
-    bool simpleFarther =
-        meshes().count(lod.simple.get()) > 0 && !meshes().count(lod.detailed.get());
-    culling->Apply(g.center + Vector3(g.radiusM + g.drawDistanceM + 100, 0, 0));
-    EXPECT_FALSE(group->activeSelf());
-    EXPECT_TRUE(detailedAtHand);
-    EXPECT_TRUE(simpleFarther);
-    culling->Apply(Vector3(1e7f));  // leave everything hidden for the next test
 }
 
 TEST(ChunkMesh, GroupsTrianglesByColourSurfaceFirst) {

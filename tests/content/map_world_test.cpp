@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "content/map/MapComponents.h"
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
+#include "jobs/DepotSite.h"
 #include "platform/physics/physics.h"
 #include "platform/roads/road_network.h"
+#include "road/RoadChunkGeometry.h"
+#include "road/RoadSign.h"
 #include "support/test_world.h"
 
 namespace boleia::content {

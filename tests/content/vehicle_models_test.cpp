@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "content/vehicles/VehicleLamps.h"
-#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/vehicle_trailer.h"
 #include "replication/OnSpawnTruck.h"
@@ -121,44 +119,6 @@ INSTANTIATE_TEST_SUITE_P(SixKinds, VehicleModels,
                                            VehicleCase{"car", TipoCaminhao::Carro},
                                            VehicleCase{"car_towing", TipoCaminhao::CarroReboque}),
                          [](const auto& info) { return std::string(info.param.file); });
-
-bool Glows(GameObject* v, const char* path) {
-    Transform* t = v->transform().Find(path);
-    return t && t->gameObject().GetComponent<MeshRenderer>()->sharedMaterial()->IsKeywordEnabled(
-                    "_EMISSION");
-}
-
-TEST(VehicleLampsTest, LampsFollowTheirOwnControllerOnly) {
-    test::TestWorld tw{0.02f};
-    Prefab prefab = MakeGameVehicleTemplate("tractor_unit");
-    GameObject* a = tw.world().Instantiate(prefab, {0, 1, 0}, QuaternionIdentity());
-    GameObject* b = tw.world().Instantiate(prefab, {10, 1, 0}, QuaternionIdentity());
-    auto* c = a->GetComponent<VehicleController>();
-    c->externalInputs = true;
-    b->GetComponent<VehicleController>()->externalInputs = true;
-    tw.Step();
-    EXPECT_FALSE(Glows(a, "Luzes/FarolEsquerdo"));
-    c->lowBeamHeadLightsOn = true;
-    c->indicatorsOn = IndicatorsOn::Left;
-    tw.Step();
-    EXPECT_TRUE(Glows(a, "Luzes/FarolEsquerdo"));
-    EXPECT_TRUE(Glows(a, "Luzes/LanternaDireita"));
-    EXPECT_FALSE(Glows(b, "Luzes/FarolEsquerdo")) << "the other truck stays dark";
-    int beams = 0;
-    for (Light* l : a->GetComponentsInChildren<Light>(true))
-        beams += l->type == LightType::Spot && l->enabled();
-    EXPECT_EQ(beams, 2);
-    // The left indicator blinks; the right one stays dark.
-    int leftOn = 0, rightOn = 0;
-    for (int i = 0; i < 100; ++i) {
-        tw.Step();
-        leftOn += Glows(a, "Luzes/SetaTraseiraEsquerda");
-        rightOn += Glows(a, "Luzes/SetaTraseiraDireita");
-    }
-    EXPECT_GT(leftOn, 20);
-    EXPECT_LT(leftOn, 80);
-    EXPECT_EQ(rightOn, 0);
-}
 
 TEST(VehicleModelKit, InstancesOfOneTemplateShareMeshesAndMaterials) {
     test::TestWorld tw;

@@ -85,6 +85,9 @@ const std::vector<test::BehaviourMembers> kMembers = {
      {"pivot", "touchField", "touchField.x", "touchField.y", "sensibilidadeRotacao",
       "sensibilidadeZoom", "limitesY", "limitesZoom", "inverterEixoY", "rotacaoInicial", "rotX",
       "rotY", "distanciaAtual", "alturaOffset"}},
+    {"ShowroomView",
+     {"page", "showroomCamera", "menuCamera", "shop", "caption", "captionStatus", "textoCompra",
+      "textoSaldo", "textoAluguel"}},
     {"CameraRotation", {"target", "rotationSpeed", "distance"}},
     {"TipoCaminhaoInfo", {"tipo"}},
 

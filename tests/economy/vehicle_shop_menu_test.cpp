@@ -1,5 +1,6 @@
 // The shop in the menu's Garagem tab, on the real menu scene and the game's catalog: the
-// showroom camera, the list, buying with the balance label following, and the prices.
+// showroom camera and caption (ShowroomView), the list, buying with the balance label
+// following, and the prices.
 #include <gtest/gtest.h>
 
 #include "content/scenes/Scenes.h"
@@ -122,6 +123,31 @@ TEST_F(GaragemTab, AStartingBalanceBuysNothingButTheNotEnoughMoneyPanelOpens) {
     ASSERT_TRUE(ButtonAt("**/PainelMoneyInsuficiente/Cartao/FecharMoneyInsuficiente")->Press());
     t.Step();
     EXPECT_FALSE(t.world().Find("PainelMoneyInsuficiente"));
+}
+
+TEST_F(GaragemTab, TheCaptionNamesTheVehicleOnDisplayAndWhetherItIsOwnedRentedOrForSale) {
+    OpenGaragem();  // a new player: 20 000, owning the tractor on display
+    auto text = [&](const char* path) { return At(path)->GetComponent<Text>()->text; };
+    EXPECT_EQ(text("**/Garagem/NomeVeiculo"), "Cavalo Mecânico 6x4");
+    EXPECT_EQ(text("**/Garagem/StatusVeiculo"), "Na garagem");
+
+    ASSERT_TRUE(ButtonAt("**/Lista/#2")->Press());
+    t.Step();
+    EXPECT_EQ(text("**/Garagem/NomeVeiculo"), "Caminhão Baú");
+    EXPECT_EQ(text("**/Garagem/StatusVeiculo"), "R$ 130.000");
+    EXPECT_EQ(text("**/PainelMoneyInsuficiente/Cartao/Texto"),
+              "Faltam R$ 110.000 para o Caminhão Baú.");
+    EXPECT_EQ(text("**/PainelConfirmarAluguel/Cartao/Texto"),
+              "Assista a um anúncio para dirigir o Caminhão Baú na próxima partida.");
+
+    // Rented for the next game (as the rental ad grants it): the shop says so.
+    t.store().SetInt(VehicleShop::RENTED_ACTIVE, 1);
+    t.store().SetInt(VehicleShop::RENTED_INDEX, 2);
+    t.Step();
+    EXPECT_EQ(text("**/Garagem/StatusVeiculo"), "Alugado");
+    ASSERT_TRUE(ButtonAt("**/Lista/#3")->Press());
+    t.Step();
+    EXPECT_EQ(text("**/Garagem/StatusVeiculo"), "R$ 320.000") << "only the rented one says so";
 }
 
 TEST(GameCatalogPrices, OnlyTheDefaultTractorIsWithinANewPlayersMoney) {

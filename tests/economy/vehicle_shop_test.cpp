@@ -273,6 +273,8 @@ TEST_F(Shop, WatchingTheAdRentsTheVehicleUntilTheNextShop) {
     EXPECT_EQ(saved->GetInt("SHOP_SELECTED_INDEX", -1), 3);
     EXPECT_FALSE(Owned("v3"));
     EXPECT_TRUE(catalog->vehicles[3].selected);
+    EXPECT_TRUE(VehicleShop::IsRented(3));
+    EXPECT_FALSE(VehicleShop::IsRented(2)) << "only the vehicle rented counts as rented";
 
     // Leaving and coming back: the rental is over and the first vehicle is selected.
     t.world().Destroy(&shop->gameObject());
@@ -283,6 +285,7 @@ TEST_F(Shop, WatchingTheAdRentsTheVehicleUntilTheNextShop) {
     EXPECT_EQ(saved->GetInt("SHOP_SELECTED_INDEX", -1), 0);
     EXPECT_EQ(saved->GetInt("SHOP_RENTED_ACTIVE", -1), 0);
     EXPECT_FALSE(saved->HasKey("SHOP_RENTED_INDEX"));
+    EXPECT_FALSE(VehicleShop::IsRented(3));
 }
 
 TEST_F(Shop, RentalResetsToTheFirstVehicleNotTheOneChosenBefore) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "content/map/MapBuilder.h"
-#include "content/map/MapComponents.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "core/GameNames.h"
 #include "jobs/SetMiniMap.h"
@@ -13,6 +12,7 @@
 #include "platform/automation/script_driver.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "road/RoadChunkGeometry.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -82,7 +82,7 @@ TEST_P(DriveRoute, TakesATruckFromSaoPauloToSantosOnTheRoad) {
                 WheelHit hit;
                 if (!wc->GetGroundHit(hit) || !hit.collider) continue;
                 ++wheelChecks;
-                auto* chunk = hit.collider->GetComponent<content::RoadChunkGeometry>();
+                auto* chunk = hit.collider->GetComponent<RoadChunkGeometry>();
                 if (!chunk || chunk->kind == "terrain") {
                     ++offRoad;
                     if (where.empty())

@@ -120,7 +120,8 @@ TEST_F(RateLimitTest, PlayersOverTheirRateAreToldSoUntilTokensComeBack) {
     Reply limited = api->Get("/v1/lobbies/joined", p.token);
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.Code(), "rate_limited");
-    EXPECT_EQ(limited.body["error"]["message"], "rate limited");
+    EXPECT_EQ(limited.body["error"]["message"],
+              "rate limited: at most 1 calls/s per player (bursts of 3)");
     EXPECT_EQ(api->Get("/v1/lobbies/joined", other.token).status, 200);  // per player
     clock.AdvanceMs(1000);
     EXPECT_EQ(api->Get("/v1/lobbies/joined", p.token).status, 200);

@@ -96,6 +96,19 @@ TEST_F(LobbyQueryTest, BadQueriesAreRefused) {
     }
 }
 
+TEST_F(LobbyQueryTest, CountsOutOfRangeAreRefusedNotWrapped) {
+    // 2^32+5 cut to 32 bits would read as 5.
+    for (const json& count : {json(4'294'967'301LL), json(18'446'744'073'709'551'615ULL),
+                              json(-4'294'967'291LL), json(0), json(101)}) {
+        Reply r = api->Post("/v1/lobbies/query", {{"count", count}}, host.token);
+        EXPECT_EQ(r.status, 400) << count.dump();
+        EXPECT_EQ(r.body["error"]["message"], "count must be 1 to 100") << count.dump();
+    }
+    Reply big =
+        api->Post("/v1/relay/allocations", {{"maxConnections", 4'294'967'298LL}}, host.token);
+    EXPECT_EQ(big.body["error"]["message"], "maxConnections must be 1 to 100");
+}
+
 TEST_F(LobbyQueryTest, PagesFollowEachOtherWithoutGapsOrRepeats) {
     for (int i = 0; i < 21; ++i) {
         CreateRoom(host, "Sala_" + std::to_string(1000 + i));

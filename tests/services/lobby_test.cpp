@@ -1,6 +1,7 @@
 // Lobby: rooms, data visibility, host-only calls, joins, removal, expiry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "support/service_fixture.h"
@@ -54,6 +55,14 @@ TEST_F(LobbyTest, CreateRefusesBadInput) {
         Reply r = api->Post("/v1/lobbies", c, p.token);
         EXPECT_EQ(r.status, 400) << c.dump();
         EXPECT_EQ(r.Code(), "invalid_argument") << c.dump();
+    }
+    // Out-of-range counts are refused whole, never cut to fit an int, and the message
+    // names the range the service really uses.
+    for (const json& max : {json(101), json(1'000'000), json(4'294'967'298LL),
+                            json(18'446'744'073'709'551'615ULL), json(-4'294'967'295LL)}) {
+        Reply r = api->Post("/v1/lobbies", {{"name", "a"}, {"maxPlayers", max}}, p.token);
+        EXPECT_EQ(r.Code(), "invalid_argument") << max.dump();
+        EXPECT_EQ(r.body["error"]["message"], "maxPlayers must be 1 to 100") << max.dump();
     }
     Reply junk = api->PostRaw("/v1/lobbies", "{not json", p.token);
     EXPECT_EQ(junk.Code(), "invalid_json");
@@ -167,6 +176,79 @@ TEST_F(LobbyTest, PlayersLeaveThemselvesOrAreRemovedByTheHost) {
     Reply after = api->Get(Path(room), a.token);
     EXPECT_EQ(after.body["hostId"], "");
     EXPECT_EQ(after.body["members"].size(), 0u);
+}
+
+TEST_F(LobbyTest, APlayerTheHostRemovedStaysOutWhileTheRoomLives) {
+    Player host = SignIn();
+    Player kicked = SignIn();
+    Player leaver = SignIn();
+    json room = CreateRoom(host, "Privada", 4, true, kData);
+    for (const Player* p : {&kicked, &leaver})
+        ASSERT_EQ(api->Post(Path(room, "/join"), json::object(), p->token).status, 200);
+    ASSERT_EQ(api->Delete(Path(room, "/players/" + kicked.id), host.token).status, 204);
+    ASSERT_EQ(api->Delete(Path(room, "/players/" + leaver.id), leaver.token).status, 204);
+
+    Reply back = api->Post(Path(room, "/join"), json::object(), kicked.token);
+    EXPECT_EQ(back.status, 403);
+    EXPECT_EQ(back.Code(), "forbidden");
+    EXPECT_FALSE(back.body.contains("data"));
+    EXPECT_FALSE(api->Get(Path(room), kicked.token).body["data"].contains("START_KEY"));
+    // Leaving of one's own accord closes no door.
+    EXPECT_EQ(api->Post(Path(room, "/join"), json::object(), leaver.token).status, 200);
+    EXPECT_EQ(api->Get(Path(room), host.token).body["members"].size(), 2u);
+}
+
+TEST_F(LobbyTest, NamesWithControlOrBidiCharactersAreRefused) {
+    Player p = SignIn();
+    struct Case {
+        std::string name;
+        const char* code;   // "" = accepted
+        const char* fault;  // what the message says
+    };
+    const char* bad = "invalid_argument";
+    const Case cases[] = {
+        {std::string("Sala\0oculta", 11), bad, "control characters (U+0000)"},
+        {"Sala\x1b[31m", bad, "control characters (U+001B)"},
+        {"Sala\x7f", bad, "control characters (U+007F)"},
+        {"Sala\xc2\x85", bad, "control characters (U+0085)"},
+        {"Sala\xe2\x80\xae"
+         "evil",
+         bad, "bidirectional-formatting characters (U+202E)"},
+        {"Sala\xe2\x81\xa6"
+         "x",
+         bad, "bidirectional-formatting characters (U+2066)"},
+        {"Sala\xe2\x80\x8f", bad, "bidirectional-formatting characters (U+200F)"},
+        {"Sala\xff", "invalid_json", "not valid JSON"},      // the body's own UTF-8 check
+        {"Sala\xc0\xaf", "invalid_json", "not valid JSON"},  // overlong "/"
+        {"Caminhão do Zé \xf0\x9f\x9a\x9a", "", ""},
+    };
+    for (const auto& c : cases) {
+        // Written by hand: the JSON library will not encode invalid UTF-8.
+        std::string escaped;
+        for (unsigned char ch : c.name) {
+            char buf[8];
+            if (ch < 0x20 || ch == 0x7f) {
+                std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+                escaped += buf;
+            } else {
+                escaped += static_cast<char>(ch);
+            }
+        }
+        Reply r = api->PostRaw("/v1/lobbies", "{\"name\": \"" + escaped + "\", \"maxPlayers\": 4}",
+                               p.token);
+        if (*c.code == 0) {
+            EXPECT_EQ(r.status, 200) << r.body.dump();
+            continue;
+        }
+        ASSERT_EQ(r.Code(), c.code) << escaped;
+        EXPECT_NE(r.body["error"]["message"].get<std::string>().find(c.fault), std::string::npos)
+            << r.body.dump();
+    }
+    Reply key = api->Post(
+        "/v1/lobbies",
+        {{"name", "Sala"}, {"maxPlayers", 4}, {"data", {{"chave\u202e", {{"value", "v"}}}}}},
+        p.token);
+    EXPECT_EQ(key.Code(), "invalid_argument");
 }
 
 TEST_F(LobbyTest, JoinedRoomsListsTheCallersMemberships) {

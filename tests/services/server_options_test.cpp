@@ -68,6 +68,80 @@ TEST(ServerOptions, BadValuesAreNamed) {
     EXPECT_NE(error.find("BOLEIA_RELAY_PORT"), std::string::npos);
 }
 
+TEST(ServerOptions, CapsHaveDefaultsAndFlagsOrVariablesChangeThem) {
+    ServerOptions defaults;
+    EXPECT_EQ(defaults.maxConnectionsPerAddress, 64);
+    EXPECT_EQ(defaults.lobby.maxRoomsPerPlayer, 8);
+    EXPECT_EQ(defaults.allocations.maxPendingJoins, 8);
+    EXPECT_EQ(defaults.signInsPerMinute, 60);
+
+    Env env{{{"BOLEIA_MAX_ROOMS", "500"}, {"BOLEIA_IDENTITY_FILE", "none"}}};
+    ServerOptions o;
+    std::string error;
+    bool help = false;
+    ASSERT_TRUE(ParseOptions({"--http-threads",
+                              "2",
+                              "--header-timeout-ms",
+                              "2500",
+                              "--body-timeout-ms=3500",
+                              "--idle-timeout-ms",
+                              "4500",
+                              "--max-connections-per-address",
+                              "16",
+                              "--max-connections",
+                              "900",
+                              "--accept-backlog",
+                              "128",
+                              "--max-rooms-per-player",
+                              "2",
+                              "--max-room-data-bytes",
+                              "4096",
+                              "--max-query-bytes",
+                              "65536",
+                              "--max-allocations-per-player",
+                              "3",
+                              "--max-pending-joins",
+                              "5",
+                              "--pending-join-ms",
+                              "7000",
+                              "--sign-ins-per-minute",
+                              "0",
+                              "--failures-per-minute",
+                              "9",
+                              "--max-backoff-ms",
+                              "60000"},
+                             env.Fn(), &o, &error, &help))
+        << error;
+    EXPECT_EQ(o.httpThreads, 2);
+    EXPECT_EQ(o.headerTimeoutMs, 2500);
+    EXPECT_EQ(o.bodyTimeoutMs, 3500);
+    EXPECT_EQ(o.idleTimeoutMs, 4500);
+    EXPECT_EQ(o.maxConnectionsPerAddress, 16);
+    EXPECT_EQ(o.maxConnections, 900);
+    EXPECT_EQ(o.acceptBacklog, 128);
+    EXPECT_EQ(o.lobby.maxRoomsPerPlayer, 2);
+    EXPECT_EQ(o.lobby.maxRooms, 500u);
+    EXPECT_EQ(o.lobby.maxDataBytes, 4096u);
+    EXPECT_EQ(o.lobby.maxQueryBytes, 65536u);
+    EXPECT_EQ(o.allocations.maxPerPlayer, 3);
+    EXPECT_EQ(o.allocations.maxPendingJoins, 5);
+    EXPECT_EQ(o.allocations.pendingJoinMs, 7000);
+    EXPECT_EQ(o.signInsPerMinute, 0);
+    EXPECT_EQ(o.failures.freeFailuresPerMinute, 9);
+    EXPECT_EQ(o.failures.maxWaitMs, 60000);
+    EXPECT_EQ(o.identityFile, "none");
+
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--max-rooms", "0"},
+                                                                  {"--header-timeout-ms", "5"},
+                                                                  {"--max-pending-joins", "x"},
+                                                                  {"--sign-ins-per-minute", "-1"},
+                                                                  {"--identity-file="}}) {
+        ServerOptions bad;
+        EXPECT_FALSE(ParseOptions(args, Env{}.Fn(), &bad, &error, &help)) << args[0];
+        EXPECT_NE(error.find(args[0].substr(0, args[0].find('='))), std::string::npos) << error;
+    }
+}
+
 TEST(SecretFile, MadeOnceWithOwnerOnlyModeThenReadBack) {
     auto dir =
         std::filesystem::temp_directory_path() / ("boleia-secret-" + std::to_string(getpid()));

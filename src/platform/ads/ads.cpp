@@ -119,7 +119,7 @@ void Initialize(std::function<void()> onComplete) {
     });
 }
 
-// Google's published test units, so a fresh install never asks for a real campaign.
+// The game's own unit ids unless the operator sets others; an empty id fails the load.
 std::string RewardedUnitId() {
     return detail::Setting(SettingKeys::kAdsRewardedUnitId, "boleia-rewarded");
 }

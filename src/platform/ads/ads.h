@@ -92,6 +92,6 @@ private:
     std::shared_ptr<detail::AdState> state_;
 };
 
-bool SimulatedAdOnScreen();  // a simulated ad covers the screen now
+bool SimulatedAdOnScreen();  // a simulated ad covers the screen now; scans every object
 
 }  // namespace boleia::ads

@@ -1,5 +1,6 @@
-// AnimationCurve: keyframes with tangents, evaluated as cubic Hermite segments, as the
-// original engine's curves are. Outside the keys the curve holds the end values.
+// AnimationCurve: keyframes with tangents, evaluated as cubic Hermite segments between
+// neighbouring keys (a key's outTangent and the next key's inTangent, in value per second).
+// Outside the keys the curve holds the end values.
 #pragma once
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 // device opens at all the game still runs: sources keep their state and a clock, so isPlaying
 // ends after the clip's length, and nothing is heard ("AUDIO:" logged once per run).
 // Distances are metres; a 3D source keeps full volume up to minDistance and falls off as
-// minDistance / distance beyond it (the original's logarithmic roll-off), flat past
+// minDistance / distance beyond it (-6 dB per doubling of distance), flat past
 // maxDistance. Stereo clips are never positioned: give 3D sources mono clips.
 #pragma once
 

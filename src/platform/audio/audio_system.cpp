@@ -129,7 +129,7 @@ struct AudioSystem::Impl {
         alcMakeContextCurrent(context);
         const ALCchar* deviceText = alcGetString(device, ALC_DEVICE_SPECIFIER);
         name = deviceText ? deviceText : "";
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);  // the original's logarithmic roll-off
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);  // gain minDistance / distance, rolloff 1
         alDopplerFactor(0);
         if (alcIsExtensionPresent(device, "ALC_EXT_EFX")) {
             genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));

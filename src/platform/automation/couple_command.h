@@ -26,6 +26,7 @@ struct CoupleSettings {
 };
 
 // The nearest trailer (tagged "Trailer", with a VehicleTrailer not attached) to `from`, or null.
+// Scans every object.
 VehicleTrailer* FindNearestFreeTrailer(World& world, const Vector3& from);
 
 // Registers `couple` in the command table (RegisterDriveCommands calls it).

@@ -75,11 +75,11 @@ private:
     float targetSpeed_ = 0;
 };
 
-// The local player's vehicle, or null.
+// The local player's vehicle, or null; scans the objects tagged "Truck" when none is registered.
 VehicleController* FindPlayerVehicle(World& world);
 // What a command says when FindPlayerVehicle finds none (it names the tag looked for).
 std::string NoPlayerVehicleFailure();
-// The first active GPS route with a destination, or null.
+// The first active GPS route with a destination, or null. Scans every object.
 MiniMapRoute* FindActiveGpsRoute(World& world);
 // Points to drive from `from` to `goal`: the road route's kerb lane from where `from` stands on
 // it, then the goal. False with *error without a road network or a route.

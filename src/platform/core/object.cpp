@@ -106,7 +106,7 @@ void Transform::SetRotation(const Quaternion& world) {
     localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
 }
 
-// Euler angles in degrees, applied Z, then X, then Y (the original engine's order).
+// Euler angles in degrees, applied Z, then X, then Y about fixed axes (q = Ry · Rx · Rz).
 static Quaternion FromEuler(const Vector3& degrees) {
     Vector3 r = glm::radians(degrees);
     return glm::angleAxis(r.y, Vector3(0, 1, 0)) * glm::angleAxis(r.x, Vector3(1, 0, 0)) *

@@ -1,6 +1,6 @@
 // Game objects, transforms and components: the engine's object model.
 //
-// Hooks run in the classic order: Awake and OnEnable when an object first becomes active
+// Hooks run in this order: Awake and OnEnable when an object first becomes active
 // (deferred while a scene or template is being built, so builders can set fields first),
 // Start before the first FixedUpdate/Update, then FixedUpdate, triggers and collisions,
 // Update, LateUpdate; OnDisable and OnDestroy on the way out. Destroy takes effect at the
@@ -39,7 +39,7 @@ public:
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
 
-    // Convenience look-ups on the owning object.
+    // Looks only at the owning object's own components (a cast each): cheap, not a search.
     template <class T>
     T* GetComponent() const;
     bool CompareTag(std::string_view tag) const;
@@ -128,11 +128,12 @@ public:
     int childCount() const { return int(children_.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& children() const { return children_; }
-    int GetSiblingIndex() const;
+    int GetSiblingIndex() const;  // of a root object: scans every object of the world
     void SetSiblingIndex(int index);
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    Transform* Find(std::string_view path) const;  // "a/b/c", direct children first
+    // "a/b/c": each step looks through one level's children only, never the whole subtree.
+    Transform* Find(std::string_view path) const;
     // The first object named `name` below this one, depth-first: each child, then its whole
     // subtree, before the next child; inactive objects included, this object itself not.
     // Walks the subtree, so look once (Awake, Start) rather than every frame.
@@ -177,6 +178,7 @@ public:
         Attach(std::move(component));
         return raw;
     }
+    // This object's components only, a cast each; the ...InChildren forms search a subtree.
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
@@ -184,6 +186,7 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // Allocates the list.
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -191,11 +194,14 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
         return out;
     }
-    // Depth-first from this object; inactive objects only when asked.
+    // Depth-first from this object; inactive objects only when asked. They walk the subtree
+    // (the single form up to its first match), casting every component, and allocate a list:
+    // per-frame code keeps the result in a Ref instead.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // Walks up the parents, checking each one's components.
     template <class T>
     T* GetComponentInParent() const;
 
@@ -222,7 +228,7 @@ private:
 
 // [SECTION] Templates
 // A template ("prefab") builds a fresh object tree under the root it is given. Instantiate
-// names the root "<name>(Clone)", like the original engine, so ids strip the suffix.
+// names the root "<name>(Clone)"; ids and store keys made from an object's name strip it.
 struct Prefab {
     std::string name;
     std::function<void(GameObject& root)> build;

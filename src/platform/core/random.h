@@ -12,12 +12,12 @@ public:
     void Seed(uint64_t seed) { engine_.seed(seed); }
 
     float value() { return std::uniform_real_distribution<float>(0.f, 1.f)(engine_); }  // [0, 1)
-    // Inclusive float range, like the original engine's Range(float, float).
+    // A float in [min, max] (max only through rounding); max <= min gives min.
     float Range(float min, float max) {
         if (max <= min) return min;
         return min + (max - min) * std::generate_canonical<float, 24>(engine_);
     }
-    // Integer range with an exclusive maximum, like Range(int, int); max <= min gives min.
+    // An integer in [min, maxExclusive); maxExclusive <= min gives min.
     int Range(int min, int maxExclusive) {
         if (maxExclusive <= min) return min;
         return std::uniform_int_distribution<int>(min, maxExclusive - 1)(engine_);

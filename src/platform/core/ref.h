@@ -36,7 +36,14 @@ private:
     bool destroyed_ = false;
 };
 
-// A weak handle to an Object (or a subclass). Copyable, comparable, cheap.
+// A weak handle to an Object (or a subclass). Copyable, comparable. Costs:
+//   - size: one std::shared_ptr (two pointers, 16 bytes on 64-bit);
+//   - reading (get, ->, bool, ==): two dependent loads and a null test, no search and no lock;
+//   - making one from a pointer, copying or dropping one: an atomic count change on the
+//     token's control block (take `const Ref&` in code that copies many);
+//   - every Object pays one heap allocation for its token at construction; the token outlives
+//     the object until its last Ref lets go.
+// Main thread only, like the objects it points to.
 template <class T>
 class Ref {
 public:

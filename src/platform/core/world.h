@@ -100,14 +100,20 @@ public:
     void EndBuild();
 
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Look-ups. Each one walks every object of the world (the by-type ones also cast every
+    // component), so per-frame code keeps what it found in a Ref instead of asking again.
+    // The first match in creation order; scans every object.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    // Scans every object and allocates the list.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    GameObject* Find(std::string_view name) const;  // an active object by name; "a/b" paths
-    GameObject* FindWithTag(std::string_view tag) const;
+    // An active object by name, scanning every object; "a/b" scans the roots, then walks down.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;  // scans every object
+    // Scans every object and allocates the list.
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-    std::vector<GameObject*> RootObjects() const;  // live roots in creation order
+    std::vector<GameObject*> RootObjects() const;  // live roots in creation order; scans, allocates
 
     // [SECTION] Scenes
     void RegisterScene(std::string name, SceneBuilder builder);
@@ -134,6 +140,7 @@ public:
     Task<void> Delay(float seconds, bool realtime = false);
 
     // [SECTION] Systems and process services
+    // Walks the world's systems, a handful: cheap enough per frame.
     template <class T>
     T* GetSystem() const {
         for (auto& s : systems_)
@@ -252,7 +259,7 @@ private:
     World* previousCurrent_ = nullptr;
 };
 
-// [SECTION] Behaviour: a component with routines and the original engine's helpers.
+// [SECTION] Behaviour: a component with routines, and shortcuts to its world's time and look-ups.
 class Behaviour : public Component {
 public:
     RoutineHandle StartRoutine(Routine routine) {
@@ -267,6 +274,7 @@ public:
     const Time& time() const { return world().time(); }
     void Destroy(GameObject* object) { world().Destroy(object); }
     void Destroy(Component* component) { world().Destroy(component); }
+    // Scans every object of the world: look once (Awake, Start) and keep a Ref.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         return world().FindObjectOfType<T>(includeInactive);

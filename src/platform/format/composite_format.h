@@ -1,4 +1,4 @@
-// Composite formatting in the .NET way: Format("{0:F1} km", 12.345f) -> "12.3 km".
+// Composite formatting, numbered items in a text: Format("{0:F1} km", 12.345f) -> "12.3 km".
 //
 // Items are "{index}", "{index:format}" and "{index,width:format}" (width pads with blanks, a
 // negative width pads on the right); "{{" and "}}" write braces. Any number of arguments of

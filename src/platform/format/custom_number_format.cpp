@@ -1,5 +1,5 @@
 // Custom number patterns ("0.00", "#,0", "00", "0.0 'km'", "pos;neg;zero") laid out digit by
-// digit the way .NET custom numeric format strings are.
+// digit, by the rules number_format.h lists.
 #include <algorithm>
 #include <vector>
 

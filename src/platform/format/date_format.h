@@ -1,4 +1,4 @@
-// Local date and time, and date patterns in the .NET custom style ("dd/MM/yyyy HH:mm").
+// Local date and time, and date patterns of letter tokens ("dd/MM/yyyy HH:mm").
 #pragma once
 
 #include <ctime>

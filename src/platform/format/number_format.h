@@ -1,4 +1,4 @@
-// Number formatting with .NET-style format strings, in a given culture.
+// Number formatting with standard ("N2") and custom ("#,0.00") format strings, in a culture.
 //
 // Standard formats (letter + optional precision 0..99, either case):
 //   "N2"  grouped, fixed decimals (2 when no precision)     1234.5 -> "1,234.50" / "1.234,50"

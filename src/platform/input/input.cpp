@@ -38,7 +38,7 @@ bool Input::GetMouseButtonUp(int b) const {
     return b >= 0 && b < 3 && mouseUp_[b];
 }
 
-// The original's legacy mouse axes: 0.1 per pixel (or per wheel notch), not eased.
+// Mouse axes: 0.1 per pixel moved (or per wheel notch) this frame, never eased.
 constexpr float kMouseAxisSensitivity = 0.1f;
 
 float Input::KeyAxisRaw(bool horizontal) const {

@@ -11,7 +11,7 @@ namespace boleia {
 
 namespace {
 // The device's accelerometer, opened on demand. SDL reports m/s² with +y up at rest; the
-// game reads g with (0, -1, 0) at rest, as the original engine gives it.
+// game reads g along the pull of gravity, so (0, -1, 0) when held upright and still.
 struct Accelerometer {
     bool triedInit = false;
     bool subsystem = false;

@@ -7,15 +7,19 @@
 
 namespace boleia {
 
-namespace {
-MiniMapCamera* ShownCamera(const World& world) {
-    MiniMapRenderer* r = MiniMapRenderer::Find(world);
+// The renderer is looked up (a walk over every object) only when the one kept is gone, hidden
+// or no longer tagged, so the open map's per-frame check costs no search.
+MiniMapCamera* MiniMapFullView::ShownCamera() {
+    MiniMapRenderer* r = renderer_.get();
+    if (!r || !r->gameObject().activeInHierarchy() || !r->CompareTag(kMiniMapRenderTag)) {
+        r = MiniMapRenderer::Find(world());
+        renderer_ = r;
+    }
     return r ? r->cameraToShow.get() : nullptr;
 }
-}  // namespace
 
 void MiniMapFullView::Open() {
-    MiniMapCamera* cam = ShownCamera(world());
+    MiniMapCamera* cam = ShownCamera();
     if (cam) cam->zoom = zoomOut;
     if (Image* i = image.get()) ShowPictureIn(*i, cam ? cam->picture() : nullptr);
     if (GameObject* p = panel.get()) p->SetActive(true);
@@ -23,7 +27,7 @@ void MiniMapFullView::Open() {
 }
 
 void MiniMapFullView::Close() {
-    if (MiniMapCamera* cam = ShownCamera(world())) cam->zoom = 1;
+    if (MiniMapCamera* cam = ShownCamera()) cam->zoom = 1;
     if (Image* i = image.get()) ShowPictureIn(*i, nullptr);
     if (GameObject* p = panel.get()) p->SetActive(false);
     open_ = false;
@@ -38,7 +42,7 @@ void MiniMapFullView::Update() {
     // A vehicle spawned while the map is open takes over the picture.
     if (open_)
         if (Image* i = image.get()) {
-            MiniMapCamera* cam = ShownCamera(world());
+            MiniMapCamera* cam = ShownCamera();
             auto* copy = i->GetComponent<MiniMapPicture>();
             if (cam && (!copy || copy->source != cam->picture())) Open();
         }

@@ -10,6 +10,9 @@
 
 namespace boleia {
 
+class MiniMapCamera;
+class MiniMapRenderer;
+
 class MiniMapFullView : public Behaviour {
 public:
     Ref<GameObject> panel;  // the full-screen panel, hidden while closed
@@ -28,7 +31,9 @@ public:
     BOLEIA_FIELDS(MiniMapFullView, panel, image, zoomOut, toggleKey)
 
 private:
+    MiniMapCamera* ShownCamera();
     bool open_ = false;
+    Ref<MiniMapRenderer> renderer_;  // the renderer whose camera the map shows
 };
 
 }  // namespace boleia

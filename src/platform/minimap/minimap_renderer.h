@@ -41,7 +41,7 @@ public:
     // The displayed camera's output picture; null without a camera.
     std::shared_ptr<RenderTexture> output() const;
 
-    // The renderer on the object tagged "MiniMapRender", or null.
+    // The renderer on the object tagged "MiniMapRender", or null. Scans every object.
     static MiniMapRenderer* Find(const World& world);
 
     void OnEnable() override;

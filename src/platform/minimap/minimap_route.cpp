@@ -25,6 +25,7 @@ Vector3 ClosestPointOnSegment(const Vector3& p, const Vector3& a, const Vector3&
 void MiniMapRoute::SetPoints(Transform* from, Transform* to) {
     start = from;
     destination = to;
+    nextNetworkLookup_ = 0;
     Refresh();
 }
 
@@ -102,7 +103,13 @@ void MiniMapRoute::Refresh() {
 const RoadGraph* MiniMapRoute::Graph() {
     if (!graph_) {
         RoadNetwork* net = network.get();
-        if (!net) net = RoadNetwork::FindIn(world());
+        // The world-wide look-up walks every object: while it finds no map, Update repeats it
+        // at most every 30 frames; new ends (SetPoints) look again at once.
+        const int64_t frame = world().time().frameCount;
+        if (!net && frame >= nextNetworkLookup_) {
+            net = RoadNetwork::FindIn(world());
+            if (!net) nextNetworkLookup_ = frame + kNetworkLookupIntervalFrames;
+        }
         if (net) graph_ = net->graph;
     }
     return graph_.get();

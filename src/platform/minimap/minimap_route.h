@@ -72,6 +72,8 @@ private:
     const Transform* searchedTo_ = nullptr;
     Vector3 searchedToPosition_{0};
     std::shared_ptr<const RoadGraph> graph_;
+    static constexpr int64_t kNetworkLookupIntervalFrames = 30;
+    int64_t nextNetworkLookup_ = 0;  // frame of the next world-wide look-up for a map
     Ref<GameObject> line_;
     std::shared_ptr<Mesh> mesh_;
 };

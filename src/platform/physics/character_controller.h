@@ -1,6 +1,6 @@
 // CharacterController: an upright capsule moved by Move() with collide-and-slide, climbing
-// steps up to stepOffset and walkable slopes up to slopeLimit. It is not pushed by gravity:
-// the caller adds its own fall speed, as in the original engine.
+// steps up to stepOffset and walkable slopes up to slopeLimit. Move() applies no gravity: the
+// caller adds its own fall to the motion (SimpleMove does, at 9.81 m/s² while airborne).
 #pragma once
 
 #include "platform/physics/physics.h"

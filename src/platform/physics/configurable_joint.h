@@ -3,7 +3,13 @@
 //
 // The joint frame: the primary axis (axis) is angular X, secondaryAxis is angular Y, their
 // cross product angular Z. Changing any field re-binds the joint at the next physics step,
-// taking the bodies' relative pose at that moment as the rest pose.
+// taking the bodies' relative pose at that moment as the rest pose. A limited axis keeps this
+// object, relative to the connected body (or the world) and measured from the rest pose,
+// within lowAngularXLimit..highAngularXLimit about X, ±angularYLimit / ±angularZLimit about Y
+// and Z, and ±linearLimit along each limited linear axis.
+// Known artefact: joined to a moving kinematic body, this object runs one step of that body's
+// motion ahead of it (AnchorError reads speed × 0.02 s), because a kinematic body is put at its
+// target before the step is solved. A dynamic connected body shows no such lead.
 #pragma once
 
 #include "platform/physics/physics.h"

@@ -128,9 +128,10 @@ void PhysicsImpl::SyncJoints() {
             js.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(ba, *b->body, frameA,
                                                                              frameB, order);
         } else {
-            btTransform frameB = frameWorldB;
+            // The world stands in as the connected body, on the same side, so that the limits
+            // read the same way with and without one.
             js.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(
-                btTypedConstraint::getFixedBody(), ba, frameB, frameA, order);
+                ba, btTypedConstraint::getFixedBody(), frameA, frameWorldB, order);
         }
         btGeneric6DofSpring2Constraint& c = *js.constraint;
         auto linear = [&](int i, Motion m) {

@@ -4,7 +4,7 @@
 // game World is created the first time a physics component wakes up in it (PhysicsWorld::Of),
 // steps once per fixed step (0.02 s) and writes body poses back to the Transforms. Trigger
 // enter / stay / exit and collision enter reach every component of the collider's object and
-// of its rigid body's object (disabled behaviours included, as in the original engine).
+// of its rigid body's object, disabled behaviours too (being disabled stops frame hooks only).
 // Fields marked "live" may be changed at any time; the next step picks them up.
 #pragma once
 
@@ -139,10 +139,13 @@ private:
 class Rigidbody : public Component {
 public:
     float mass = 1;             // kg, live
-    float drag = 0;             // live: linear damping per second (the original's drag)
-    float angularDrag = 0.05f;  // live
+    float drag = 0;             // live, 1/s: each step scales velocity by 1 / (1 + drag·dt)
+    float angularDrag = 0.05f;  // live, 1/s: the same rule for angular velocity
     bool useGravity = true;     // live
-    bool isKinematic = false;   // live: moved only by its Transform, pushes others
+    // Live. A kinematic body ignores gravity and forces, goes where its Transform (or
+    // MovePosition) puts it and pushes others; made dynamic again, it starts from the velocity
+    // of its last kinematic step (zero if it stood still).
+    bool isKinematic = false;
     int constraints = RigidbodyConstraints::None;  // live, world axes
     RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
     float maxAngularVelocity = 50;  // rad/s

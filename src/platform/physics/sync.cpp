@@ -475,7 +475,7 @@ void PhysicsImpl::SyncBody(BodyState& bs, float dt) {
     }
     btRigidBody& b = *bs.body;
     if (rb.drag != bs.drag || rb.angularDrag != bs.angularDrag) {
-        // The original's drag scales velocity by 1 / (1 + drag·dt) per step; Bullet damps by
+        // Drag scales velocity by 1 / (1 + drag·dt) per step; Bullet damps by
         // (1 - d)^dt, so convert for the fixed step.
         float step = dt > 0 ? dt : 0.02f;
         auto convert = [&](float d) {

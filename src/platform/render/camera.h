@@ -15,7 +15,7 @@ namespace boleia {
 
 class RenderTexture;
 
-// What a camera draws first, before the scene (the original engine's values).
+// What a camera draws first, before the scene; scripts and dumps read and set it as its number.
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 class Camera : public Component {

@@ -7,7 +7,8 @@
 
 namespace boleia {
 
-enum class LightType { Spot = 0, Directional = 1, Point = 2 };  // the original engine's values
+// Scripts and dumps read and set these as their numbers.
+enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
 class Light : public Component {

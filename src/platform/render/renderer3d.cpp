@@ -183,7 +183,7 @@ void Renderer3D::Render(World& world) {
         if (!c->targetTexture) {
             hdr = hdr && c->allowHDR;
             if (!c->allowMSAA) samples = 0;
-            break;  // the bottom camera decides the target, as in the original engine
+            break;  // the lowest-depth screen camera decides HDR and MSAA for all of them
         }
     if (!impl_->EnsureSceneTarget(internalWidth_, internalHeight_, hdr, samples)) {
         impl_->ResetState();

@@ -14,6 +14,7 @@ public:
     std::shared_ptr<const RoadGraph> graph;  // shared: built once, read by everyone
     float kmScale = 100;                     // shown km = scene metres / 1000 x kmScale
 
+    // The world's first road network, or null. Scans every object: keep it in a Ref.
     static RoadNetwork* FindIn(const World& world) { return world.FindObjectOfType<RoadNetwork>(); }
 
     bool WantsFrameHooks() const override { return false; }

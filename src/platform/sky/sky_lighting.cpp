@@ -26,7 +26,12 @@ Camera* FindMainCamera(World& world) {
 }  // namespace
 
 void SkyLighting::Apply() {
-    if (!calendar) calendar = world().FindObjectOfType<SkyCalendar>();
+    // The look-ups walk every object: each runs at most every 30 frames while it finds nothing.
+    const int64_t frame = world().time().frameCount;
+    if (!calendar && frame >= nextCalendarLookup_) {
+        calendar = world().FindObjectOfType<SkyCalendar>();
+        nextCalendarLookup_ = frame + kLookupIntervalFrames;
+    }
     SkyCalendar* cal = calendar.get();
     if (!cal) return;
 
@@ -58,11 +63,9 @@ void SkyLighting::Apply() {
     env.ambientGround = {env.ambientSky.r * 0.55f, env.ambientSky.g * 0.50f,
                          env.ambientSky.b * 0.45f, 1};
 
-    // The look-up walks every object: twice a second at most while there is no camera.
-    if ((!mainCamera || !mainCamera->isActiveAndEnabled()) &&
-        world().time().frameCount >= nextCameraLookup_) {
+    if ((!mainCamera || !mainCamera->isActiveAndEnabled()) && frame >= nextCameraLookup_) {
         mainCamera = FindMainCamera(world());
-        nextCameraLookup_ = world().time().frameCount + 30;
+        nextCameraLookup_ = frame + kLookupIntervalFrames;
     }
     if (Camera* cam = mainCamera.get())
         cam->backgroundColor = Lerp(cal->horizonColor, cal->skyColor, 0.5f);

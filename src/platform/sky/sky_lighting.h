@@ -35,6 +35,8 @@ public:
                   sunShadowStrength)
 
 private:
+    static constexpr int64_t kLookupIntervalFrames = 30;
+    int64_t nextCalendarLookup_ = 0;
     int64_t nextCameraLookup_ = 0;
 };
 

@@ -15,7 +15,8 @@ struct TextRun {
     bool bold = false;
 };
 
-// Unknown or malformed tags are kept as literal text, like the original's rich text.
+// Tags: <color=#hex or name>…</color> and <b>…</b>, nestable. An unknown tag, a colour that
+// does not parse or a closing tag with nothing open is kept as literal text.
 std::vector<TextRun> ParseRichText(std::string_view text, Color base, bool baseBold);
 std::string StripRichText(std::string_view text);
 bool ParseColor(std::string_view text, Color* out);  // "#RGB", "#RRGGBB", "#RRGGBBAA", names

@@ -126,7 +126,7 @@ public:
     bool WantsFrameHooks() const override { return false; }
 };
 
-// Forwards pointer events to whoever listens (the original's event trigger).
+// Forwards each pointer event to its Event; takes the drags that start on it or its children.
 class EventTrigger : public PointerHandler {
 public:
     Event<const PointerEventData&> onPointerDown, onPointerUp, onPointerClick, onPointerEnter,

@@ -12,7 +12,7 @@ class VehicleController;
 
 enum class MobileController { TouchScreen = 0, Gyro = 1, SteeringWheel = 2, Joystick = 3 };
 
-// Package settings (process-wide, like the package's settings asset).
+// Package settings: one record for the whole process, shared by every world; tests Reset it.
 struct VehicleSettings {
     bool mobileControllerEnabled = false;  // the controller reads VehicleInputs::Mobile()
     MobileController mobileController = MobileController::TouchScreen;
@@ -50,6 +50,8 @@ class VehicleSceneManager : public Component {
 public:
     Ref<VehicleController> activePlayerVehicle;
 
+    // Both remember the last world's manager (per thread), so asking every frame is cheap; they
+    // scan every object only when the world changed or its manager is gone or was never made.
     static VehicleSceneManager& Of(World& world);
     static VehicleController* ActivePlayerVehicle(World& world);
     void RegisterPlayerVehicle(VehicleController* vehicle) { activePlayerVehicle = vehicle; }

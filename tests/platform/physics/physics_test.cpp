@@ -1,4 +1,4 @@
-// Physics layer: trigger order, disabled colliders, queries with masks, capsule, member access.
+// Physics layer: trigger order, disabled colliders, queries with masks, capsule.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,6 @@
 #include "platform/core/world.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/physics.h"
-#include "platform/vehicle/vehicle_controller.h"
 
 namespace boleia {
 namespace {
@@ -204,29 +203,6 @@ TEST(Character, WalksFallsAndStaysUpright) {
     }
     EXPECT_LT(p->transform().position().y, -1.f);
     EXPECT_NEAR(p->transform().up().y, 1, 1e-5f);
-}
-
-TEST(MemberAccess, ReadsWritesAndCallsByNameWithFallbacks) {
-    World w;
-    GameObject* o = w.CreateObject("Truck");
-    o->AddComponent<Rigidbody>();
-    auto* c = o->AddComponent<VehicleController>();
-    c->maxEngineTorque = 1234;
-    EXPECT_FLOAT_EQ(MemberAccess::GetFloat(c, "maxEngineTorque", 3000), 1234);
-    EXPECT_FLOAT_EQ(MemberAccess::GetFloat(c, "noSuchMember", 3000), 3000);
-    EXPECT_EQ(MemberAccess::GetInt(c, "maxEngineTorque", 7), 7) << "exact type only";
-    EXPECT_TRUE(MemberAccess::SetFloat(c, "brakeTorque", 99));
-    EXPECT_FLOAT_EQ(c->brakeTorque, 99);
-    EXPECT_FALSE(MemberAccess::SetFloat(c, "currentGear", 2));
-    EXPECT_TRUE(MemberAccess::GetBool(c, "engineRunning", false));
-    EXPECT_TRUE(MemberAccess::Call(c, "KillEngine"));
-    EXPECT_FALSE(c->engineRunning);
-    EXPECT_FALSE(MemberAccess::Call(c, "ChangeGear")) << "only the no-argument overload";
-    EXPECT_FALSE(MemberAccess::Call(c, "Missing"));
-    EXPECT_FALSE(MemberAccess::Call(o, "KillEngine")) << "an object without members";
-    EXPECT_TRUE(MemberAccess::Call(c, "ChangeGear", -1));
-    for (int i = 0; i < 30; ++i) w.Frame(0.02f);
-    EXPECT_EQ(c->direction, -1);
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ ServerOptions TestOptions(const Clock* clock) {
     o.httpPort = o.relayPort = o.relaySecurePort = 0;
     o.clock = clock;
     o.rateLimitPerSecond = 0;
+    o.signInsPerMinute = 0;
+    o.lobby.maxRoomsPerPlayer = 0;
+    o.allocations.maxPerPlayer = 0;
     o.logLevel = LogLevel::Error;
     o.httpThreads = 4;
     return o;

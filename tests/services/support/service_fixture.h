@@ -45,7 +45,8 @@ struct Player {
     std::string token;
 };
 
-// Test options: every port free, a manual clock, rate limits off, quiet log.
+// Test options: every port free, a manual clock, quiet log; rate limits, sign-in caps and
+// the per-player caps on rooms and allocations off (tests that need them turn them on).
 ServerOptions TestOptions(const Clock* clock);
 
 class ServiceFixture : public ::testing::Test {

@@ -1,12 +1,12 @@
 // VehicleLamps: lamp glow and headlight beams following the controller's lights and inputs.
-#include "content/vehicles/VehicleLamps.h"
+#include "truck/VehicleLamps.h"
 
 #include <cmath>
 #include <string>
 
 #include "platform/render/mesh_renderer.h"
 
-namespace boleia::content {
+namespace boleia {
 
 void VehicleLamps::Own(Group& g, const char* materialName, const char* side) {
     for (MeshRenderer* r : gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
@@ -67,4 +67,4 @@ void VehicleLamps::LateUpdate() {
     Set(right_, blinkOn && (i == IndicatorsOn::Right || i == IndicatorsOn::All));
 }
 
-}  // namespace boleia::content
+}  // namespace boleia

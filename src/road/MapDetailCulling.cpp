@@ -1,9 +1,9 @@
 // MapDetailCulling: distance culling and level of detail for the map's prop groups.
-#include "content/map/MapDetailCulling.h"
+#include "road/MapDetailCulling.h"
 
 #include "platform/render/mesh_renderer.h"
 
-namespace boleia::content {
+namespace boleia {
 
 namespace {
 
@@ -48,4 +48,4 @@ int MapDetailCulling::shownGroups() const {
     return n;
 }
 
-}  // namespace boleia::content
+}  // namespace boleia

@@ -14,7 +14,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_trailer.h"
 
-namespace boleia::content {
+namespace boleia {
 
 class VehicleLamps : public Behaviour {
 public:
@@ -41,4 +41,4 @@ private:
     std::vector<Ref<Light>> beams_;
 };
 
-}  // namespace boleia::content
+}  // namespace boleia

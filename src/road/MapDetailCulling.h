@@ -12,7 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 
-namespace boleia::content {
+namespace boleia {
 
 class MapDetailCulling : public Behaviour {
 public:
@@ -45,4 +45,4 @@ private:
     int64_t nextLookup_ = 0;  // frame of the next camera look-up while there is none
 };
 
-}  // namespace boleia::content
+}  // namespace boleia

@@ -7,9 +7,9 @@
 
 #include "content/scenes/Scenes.h"
 #include "platform/render/canvas2d.h"
+#include "platform/render/render_test_window.h"
+#include "platform/render/scene3d.h"
 #include "platform/ui/ui_system.h"
-#include "render_test_window.h"
-#include "scene3d.h"
 #include "support/test_world.h"
 
 namespace boleia::render {

@@ -1,0 +1,42 @@
+// ShowroomView: camera hand-over, the preview's own cameras off, caption and dialogue texts.
+#include "economy/ShowroomView.h"
+
+#include <algorithm>
+#include <string>
+
+#include "economy/DinheiroManager.h"
+#include "platform/format/format.h"
+
+namespace boleia {
+
+void ShowroomView::LateUpdate() {
+    bool shown = page && page->activeInHierarchy();
+    if (Camera* c = showroomCamera.get()) c->SetEnabled(shown);
+    if (Camera* c = menuCamera.get()) c->SetEnabled(!shown);
+    if (GameObject* preview = shop ? shop->currentPreview.get() : nullptr;
+        preview && preview != lastPreview_.get()) {
+        // A showroom vehicle carries the cameras it drives with (the minimap's): they
+        // would only draw pictures nobody sees.
+        for (Camera* c : preview->GetComponentsInChildren<Camera>(true)) c->SetEnabled(false);
+        lastPreview_ = preview;
+    }
+    const VehicleEntry* e = shop ? shop->Preview() : nullptr;
+    if (!e || !shown) return;
+    std::string price = Format("R$ {0:N0}", e->price);
+    if (caption) caption->text = e->displayName;
+    if (captionStatus)
+        captionStatus->text = VehicleShop::IsOwned(e->id)                 ? "Na garagem"
+                              : VehicleShop::IsRented(shop->previewIndex) ? "Alugado"
+                                                                          : price;
+    if (textoCompra) textoCompra->text = "Comprar " + e->displayName + " por " + price + "?";
+    if (textoSaldo) {
+        float saldo = DinheiroManager::Instance ? DinheiroManager::Instance->saldo : 0.f;
+        float falta = std::max(0.f, float(e->price) - saldo);
+        textoSaldo->text = Format("Faltam R$ {0:N0} para o {1}.", falta, e->displayName);
+    }
+    if (textoAluguel)
+        textoAluguel->text =
+            "Assista a um anúncio para dirigir o " + e->displayName + " na próxima partida.";
+}
+
+}  // namespace boleia
