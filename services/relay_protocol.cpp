@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace boleia::services::relay {
@@ -56,8 +57,10 @@ bool HmacValid(const Bytes& key, std::span<const uint8_t> data, std::span<const 
 
 Bytes EncodeBind(const Bytes& allocationId, const Bytes& connectionData, uint64_t nonce,
                  const Bytes& key, const Bytes* peerPublicKey) {
-    Bytes b{kBind, kVersion};
-    b.insert(b.end(), allocationId.begin(), allocationId.end());
+    Bytes b(2 + allocationId.size());  // sized first: inserting into {kBind, kVersion} draws
+    b[0] = kBind;                      // a false -Warray-bounds from GCC 12
+    b[1] = kVersion;
+    std::copy(allocationId.begin(), allocationId.end(), b.begin() + 2);
     b.push_back(static_cast<uint8_t>(connectionData.size()));
     b.insert(b.end(), connectionData.begin(), connectionData.end());
     PutU64(b, nonce);

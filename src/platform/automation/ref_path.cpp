@@ -275,12 +275,12 @@ Component* ResolveBehaviourField(World& world, std::string_view ref, std::string
     if (ref.find('/') != std::string_view::npos || !ParseBehaviourRoot(ref, &parsed, error) ||
         !parsed.hasField) {
         if (error->empty())
-            *error = "'" + std::string(ref) + "' is not Behaviour.field or Behaviour[k].field";
+            error->append("'").append(ref).append("' is not Behaviour.field or Behaviour[k].field");
         return nullptr;
     }
     if (parsed.field.empty() || parsed.field.find_first_of(".[") != std::string_view::npos) {
-        *error = "'" + std::string(ref) +
-                 "': only a behaviour's own field can be set, not a part of a record or a list";
+        error->assign("'").append(ref).append(
+            "': only a behaviour's own field can be set, not a part of a record or a list");
         return nullptr;
     }
     Component* behaviour = FindBehaviourInstance(world, parsed, error);

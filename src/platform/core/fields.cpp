@@ -36,10 +36,58 @@ bool ParseReal(std::string_view text, double* out) {
 
 bool FieldAssigner::Finish(const char* typeName, std::string* error) const {
     if (assigned_) return true;
-    if (!found_)
-        *error = "no field '" + std::string(name_) + "' in " + typeName;
-    else
-        *error = std::string(typeName) + "." + std::string(name_) + " " + why_;
+    std::string message;
+    if (!found_) {
+        message.append("no field '").append(name_).append("' in ").append(typeName);
+        *error = std::move(message);
+        return false;
+    }
+    std::string shown;
+    shown.append("'").append(text_).append("'");
+    const char* kSettable = "; only numbers, bools, strings and enums can be set";
+    message.append(typeName).append(".").append(name_).append(" ");
+    switch (why_) {
+        case Refusal::None:
+        case Refusal::Other:
+            message.append("cannot be set").append(kSettable);
+            break;
+        case Refusal::Getter:
+            message.append("is computed by the behaviour; it cannot be set");
+            break;
+        case Refusal::Constant:
+            message.append("is a constant; it cannot be set");
+            break;
+        case Refusal::NotBool:
+            message.append("takes true or false, not ").append(shown);
+            break;
+        case Refusal::NotWhole:
+            message.append("takes a whole number, not ").append(shown);
+            break;
+        case Refusal::NotEnum:
+            message.append("takes a whole number (an enum, by number), not ").append(shown);
+            break;
+        case Refusal::OutOfRange:
+            message.append("takes a number from ")
+                .append(std::to_string(min_))
+                .append(" to ")
+                .append(std::to_string(max_))
+                .append(", not ")
+                .append(shown);
+            break;
+        case Refusal::NotNumber:
+            message.append("takes a number, not ").append(shown);
+            break;
+        case Refusal::Object:
+            message.append("is an object reference").append(kSettable);
+            break;
+        case Refusal::List:
+            message.append("is a list").append(kSettable);
+            break;
+        case Refusal::Record:
+            message.append("is a record").append(kSettable);
+            break;
+    }
+    *error = std::move(message);
     return false;
 }
 

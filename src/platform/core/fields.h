@@ -86,19 +86,37 @@ public:
     // True when the field was set; else *error says why ("no field 'x' in Type", ...).
     bool Finish(const char* typeName, std::string* error) const;
 
+    // Why a listed field was not set; Finish words it (no text is built per field type).
+    enum class Refusal {
+        None,
+        Getter,
+        Constant,
+        NotBool,
+        NotWhole,
+        NotEnum,
+        OutOfRange,
+        NotNumber,
+        Object,
+        List,
+        Record,
+        Other,
+    };
+
 private:
     template <class T>
     void VisitOne(std::string_view& rest, T&& value);
     template <class T>
     bool Assign(T& target);
-    bool Refuse(std::string why) {
-        why_ = std::move(why);
+    bool Refuse(Refusal why) {
+        why_ = why;
         return false;
     }
 
     std::string_view name_, text_;
     bool found_ = false, assigned_ = false;
-    std::string why_;
+    Refusal why_ = Refusal::None;
+    long long min_ = 0;  // the range, for OutOfRange
+    unsigned long long max_ = 0;
 };
 
 // Reflection of one value. Records (plain structs) provide VisitFields via BOLEIA_RECORD.
@@ -233,9 +251,9 @@ void FieldAssigner::VisitOne(std::string_view& rest, T&& value) {
     found_ = true;
     using Target = std::remove_reference_t<T>;
     if (getter) {
-        Refuse("is computed by the behaviour; it cannot be set");
+        Refuse(Refusal::Getter);
     } else if constexpr (!std::is_lvalue_reference_v<T> || std::is_const_v<Target>) {
-        Refuse("is a constant; it cannot be set");
+        Refuse(Refusal::Constant);
     } else {
         assigned_ = Assign(value);
     }
@@ -243,9 +261,8 @@ void FieldAssigner::VisitOne(std::string_view& rest, T&& value) {
 
 template <class T>
 bool FieldAssigner::Assign(T& target) {
-    const std::string shown = "'" + std::string(text_) + "'";
     if constexpr (std::is_same_v<T, bool>) {
-        if (text_ != "true" && text_ != "false") return Refuse("takes true or false, not " + shown);
+        if (text_ != "true" && text_ != "false") return Refuse(Refusal::NotBool);
         target = text_ == "true";
         return true;
     } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
@@ -253,39 +270,33 @@ bool FieldAssigner::Assign(T& target) {
                                           std::type_identity<T>>::type;
         long long whole = 0;
         if (!detail::ParseWhole(text_, &whole))
-            return Refuse(std::string("takes a whole number") +
-                          (std::is_enum_v<T> ? " (an enum, by number)" : "") + ", not " + shown);
-        if (whole < (long long)std::numeric_limits<Number>::min() ||
-            (whole > 0 &&
-             (unsigned long long)whole > (unsigned long long)std::numeric_limits<Number>::max()))
-            return Refuse("takes a number from " +
-                          std::to_string((long long)std::numeric_limits<Number>::min()) + " to " +
-                          std::to_string((unsigned long long)std::numeric_limits<Number>::max()) +
-                          ", not " + shown);
+            return Refuse(std::is_enum_v<T> ? Refusal::NotEnum : Refusal::NotWhole);
+        min_ = (long long)std::numeric_limits<Number>::min();
+        max_ = (unsigned long long)std::numeric_limits<Number>::max();
+        if (whole < min_ || (whole > 0 && (unsigned long long)whole > max_))
+            return Refuse(Refusal::OutOfRange);
         target = static_cast<T>(static_cast<Number>(whole));
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
         double real = 0;
-        if (!detail::ParseReal(text_, &real)) return Refuse("takes a number, not " + shown);
+        if (!detail::ParseReal(text_, &real)) return Refuse(Refusal::NotNumber);
         target = static_cast<T>(real);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
         target = std::string(text_);
         return true;
+    } else if constexpr (detail::IsRef<T>::value || std::is_pointer_v<T>) {
+        return Refuse(Refusal::Object);
+    } else if constexpr (detail::IsVector<T>::value || detail::IsArray<T>::value ||
+                         std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                         std::is_same_v<T, Vector4> || std::is_same_v<T, Quaternion> ||
+                         std::is_same_v<T, Color>) {
+        return Refuse(Refusal::List);
+    } else if constexpr (detail::IsMap<T>::value || detail::HasVisitFields<T> ||
+                         detail::IsSharedPtr<T>::value) {
+        return Refuse(Refusal::Record);
     } else {
-        constexpr const char* kSettable = "; only numbers, bools, strings and enums can be set";
-        if constexpr (detail::IsRef<T>::value || std::is_pointer_v<T>)
-            return Refuse(std::string("is an object reference") + kSettable);
-        else if constexpr (detail::IsVector<T>::value || detail::IsArray<T>::value ||
-                           std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
-                           std::is_same_v<T, Vector4> || std::is_same_v<T, Quaternion> ||
-                           std::is_same_v<T, Color>)
-            return Refuse(std::string("is a list") + kSettable);
-        else if constexpr (detail::IsMap<T>::value || detail::HasVisitFields<T> ||
-                           detail::IsSharedPtr<T>::value)
-            return Refuse(std::string("is a record") + kSettable);
-        else
-            return Refuse(std::string("cannot be set") + kSettable);
+        return Refuse(Refusal::Other);
     }
 }
 

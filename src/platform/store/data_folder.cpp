@@ -27,7 +27,10 @@ std::string ForLog(std::string_view name) {
 }
 
 std::string Quoted(const std::filesystem::path& p) {
-    return "\"" + p.string() + "\"";
+    std::string out = "\"";  // appended, not "\"" + string: GCC 12 warns on that falsely
+    out += p.string();
+    out += '"';
+    return out;
 }
 
 }  // namespace

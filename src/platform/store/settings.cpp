@@ -20,6 +20,13 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
+std::string Quoted(const std::filesystem::path& p) {
+    std::string out = "\"";  // appended, not "\"" + string: GCC 12 warns on that falsely
+    out += p.string();
+    out += '"';
+    return out;
+}
+
 struct Problems {
     std::vector<std::string> lines;
     void Add(std::string line) {
@@ -37,13 +44,13 @@ void ReadFile(const std::filesystem::path& file,
         case ReadResult::Missing:
             return;
         case ReadResult::Failed:
-            problems.Add("\"" + file.string() + "\" " + problem + "; it is ignored.");
+            problems.Add(Quoted(file) + " " + problem + "; it is ignored.");
             return;
         case ReadResult::Ok:
             break;
     }
     if (!root.is_object()) {
-        problems.Add("\"" + file.string() + "\" is not a JSON object; it is ignored.");
+        problems.Add(Quoted(file) + " is not a JSON object; it is ignored.");
         return;
     }
     std::map<std::string, std::string, std::less<>> values;
@@ -53,13 +60,13 @@ void ReadFile(const std::filesystem::path& file,
         } else if (value.is_boolean() || value.is_number()) {
             values[key] = value.dump();
         } else {
-            problems.Add("\"" + file.string() + "\": the value of \"" + key +
+            problems.Add(Quoted(file) + ": the value of \"" + key +
                          "\" is not a string, number or boolean; the file is ignored.");
             return;
         }
     }
-    Log::Info("Settings: read " + std::to_string(values.size()) + " values from \"" +
-              file.string() + "\".");
+    Log::Info("Settings: read " + std::to_string(values.size()) + " values from " + Quoted(file) +
+              ".");
     out = std::move(values);
 }
 
@@ -88,7 +95,7 @@ Settings Settings::Load(const std::filesystem::path& dataDir,
     Settings settings;
     Problems problems;
     ReadFile(dataDir / kFileName, settings.values_, problems);
-    const std::string fileName = "\"" + (dataDir / kFileName).string() + "\"";
+    const std::string fileName = Quoted(dataDir / kFileName);
     for (auto it = settings.values_.begin(); it != settings.values_.end();) {
         if (CheckKnown(fileName, it->first, it->second, problems))
             ++it;

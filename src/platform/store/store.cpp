@@ -21,7 +21,10 @@ constexpr int kFormatVersion = 1;
 constexpr const char* kFileName = "prefs.json";
 
 std::string Quoted(const std::filesystem::path& p) {
-    return "\"" + p.string() + "\"";
+    std::string out = "\"";  // appended, not "\"" + string: GCC 12 warns on that falsely
+    out += p.string();
+    out += '"';
+    return out;
 }
 
 json EncodeFloat(float v) {
