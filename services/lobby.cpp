@@ -214,11 +214,15 @@ void LobbyService::RemovePlayer(const std::string& playerId, const std::string& 
 std::vector<std::string> LobbyService::JoinedRooms(const std::string& playerId) {
     const int64_t now = clock_.NowMs();
     std::vector<std::pair<int64_t, std::string>> found;
-    store_.rooms->ForEach([&](const Room& r) {
+    auto visit = [&](const Room& r) {
         if (Expired(r, now)) return;
         for (const auto& m : r.members)
             if (m.playerId == playerId) found.emplace_back(m.joinedMs, r.id);
-    });
+    };
+    if (store_.roomIndex)
+        store_.roomIndex->RoomsOfPlayer(playerId, visit);
+    else
+        store_.rooms->ForEach(visit);
     std::sort(found.begin(), found.end());  // oldest membership first
     std::vector<std::string> ids;
     for (auto& [t, id] : found) ids.push_back(std::move(id));
@@ -227,20 +231,33 @@ std::vector<std::string> LobbyService::JoinedRooms(const std::string& playerId) 
 
 size_t LobbyService::Sweep() {
     const int64_t now = clock_.NowMs();
-    std::vector<std::string> expired;
-    store_.rooms->ForEach([&](const Room& r) {
-        if (Expired(r, now)) expired.push_back(r.id);
-    });
-    size_t removed = 0;
-    for (const auto& id : expired) {
+    auto erase = [&](const std::string& id) {
         // Checked again inside the update: a heartbeat may have come in between.
         bool erased = false;
         store_.rooms->Update(id, [&](Room& r) {
             erased = Expired(r, now);
             return erased ? Mutation::Erase : Mutation::Keep;
         });
-        if (erased) ++removed;
+        return erased;
+    };
+    size_t removed = 0;
+    if (RoomIndex* index = store_.roomIndex) {
+        // Only the rooms past their time are read: an idle sweep is one look-up.
+        constexpr size_t kBatch = 500;
+        for (int round = 0; round < 100; ++round) {
+            auto ids = index->RoomsHeartbeatedBefore(now - limits_.deletedAfterMs, kBatch);
+            size_t erasedNow = 0;
+            for (const auto& id : ids) erasedNow += erase(id) ? 1 : 0;
+            removed += erasedNow;
+            if (ids.size() < kBatch || erasedNow == 0) break;
+        }
+        return removed;
     }
+    std::vector<std::string> expired;
+    store_.rooms->ForEach([&](const Room& r) {
+        if (Expired(r, now)) expired.push_back(r.id);
+    });
+    for (const auto& id : expired) removed += erase(id) ? 1 : 0;
     return removed;
 }
 

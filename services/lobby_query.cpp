@@ -266,7 +266,7 @@ std::vector<Room> WalkInOrder(RoomIndex& index, const Plan& plan) {
         for (auto& r : run) page.push_back(std::move(r));
         run.clear();
     };
-    index.WalkRooms(lead.field, lead.descending, from ? &*from : nullptr, [&](const Room& r) {
+    auto visit = [&](const Room& r) {
         if (!plan.Listed(r)) return true;
         for (size_t i = 0; i < plan.filters.size(); ++i)
             if (!Passes(r, plan.filters[i])) return !endsWalk[i];
@@ -282,7 +282,8 @@ std::vector<Room> WalkInOrder(RoomIndex& index, const Plan& plan) {
         }
         run.push_back(LobbyService::ViewFor(r, plan.playerId));
         return true;
-    });
+    };
+    index.WalkRooms(lead.field, lead.descending, from ? &*from : nullptr, visit, plan.want);
     flush();
     if (page.size() > plan.want) page.resize(plan.want);
     return page;

@@ -101,9 +101,22 @@ private:
 class MemoryRoomTable final : public MemoryTable<Room, RoomOrderIndex>, public RoomIndex {
 public:
     void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
-                   const std::function<bool(const Room&)>& fn) override {
+                   const std::function<bool(const Room&)>& fn, size_t) override {
         std::shared_lock lock(mutex_);
         index_.Walk(field, descending, from, fn);
+    }
+    std::vector<std::string> RoomsHeartbeatedBefore(int64_t cutoffMs, size_t limit) override {
+        std::vector<std::string> ids;
+        ForEach([&](const Room& r) {
+            if (r.lastHeartbeatMs <= cutoffMs && ids.size() < limit) ids.push_back(r.id);
+        });
+        return ids;
+    }
+    void RoomsOfPlayer(const std::string& playerId,
+                       const std::function<void(const Room&)>& fn) override {
+        ForEach([&](const Room& r) {
+            if (r.IsMember(playerId)) fn(r);
+        });
     }
 };
 

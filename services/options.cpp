@@ -60,6 +60,10 @@ const std::vector<OptionSpec>& OptionSpecs() {
         {"--identity-file", "BOLEIA_IDENTITY_FILE",
          "SQLite file of device identities and signing keys without Redis (default beside "
          "the secret file, boleia-services.identities.db; none = memory only)"},
+        // Redis records that clean up after a dead instance.
+        {"--allocation-ttl", "BOLEIA_ALLOCATION_TTL",
+         "seconds a relay allocation or join code in Redis outlives the last renewal by its "
+         "instance (default 30; 1-3600)"},
     };
     return specs;
 }
@@ -144,6 +148,14 @@ bool ApplyCap(const std::string& flag, const std::string& value, ServerOptions* 
     return false;
 }
 
+bool ReadSecondsAsMs(const std::string& text, int lo, int hi, int64_t* outMs) {
+    int v = -1;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) return false;
+    *outMs = int64_t{v} * 1000;
+    return true;
+}
+
 bool Apply(const std::string& flag, const std::string& value, ServerOptions* o,
            std::string* error) {
     auto bad = [&](const char* what) {
@@ -157,6 +169,8 @@ bool Apply(const std::string& flag, const std::string& value, ServerOptions* o,
         return ReadPort(value, &o->relaySecurePort) || bad("a port 0-65535");
     if (flag == "--log-level")
         return ParseLogLevel(value, &o->logLevel) || bad("debug, info, warning, error or off");
+    if (flag == "--allocation-ttl")
+        return ReadSecondsAsMs(value, 1, 3600, &o->allocationTtlMs) || bad("seconds 1-3600");
     if (value.empty()) return bad("a value");
     if (flag == "--bind")
         o->bindAddress = value;

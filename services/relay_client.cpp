@@ -94,6 +94,10 @@ bool RelayClient::Bind(int timeoutMs, std::string* error) {
     if (!Open(error)) return false;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The relay answers a bind without its cookie with COOKIE; the bind then goes again at
+    // once with the cookie. A few rounds allow for a cookie that aged on the way.
+    Bytes cookie;
+    int cookieRounds = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         // Microseconds since the epoch: grows across restarts of the same allocation.
         uint64_t nonce =
@@ -103,16 +107,13 @@ bool RelayClient::Bind(int timeoutMs, std::string* error) {
         if (nonce <= lastNonce_) nonce = lastNonce_ + 1;
         lastNonce_ = nonce;
         uint8_t pk[crypto_kx_PUBLICKEYBYTES], sk[crypto_kx_SECRETKEYBYTES];
-        Bytes request;
-        if (config_.secure) {
-            crypto_kx_keypair(pk, sk);
-            Bytes pub(pk, pk + sizeof pk);
-            request =
-                EncodeBind(config_.allocationId, config_.connectionData, nonce, config_.key, &pub);
-        } else {
-            request = EncodeBind(config_.allocationId, config_.connectionData, nonce, config_.key);
-        }
-        SendRaw(request);
+        if (config_.secure) crypto_kx_keypair(pk, sk);
+        const Bytes pub(pk, pk + (config_.secure ? sizeof pk : 0));
+        auto request = [&] {
+            return EncodeBind(config_.allocationId, config_.connectionData, nonce, config_.key,
+                              config_.secure ? &pub : nullptr, cookie);
+        };
+        SendRaw(request());
         const auto attemptEnd =
             std::min(deadline, Clock::now() + std::chrono::milliseconds(timeoutMs / 3 + 1));
         uint8_t buf[kMaxDatagram];
@@ -124,6 +125,13 @@ bool RelayClient::Bind(int timeoutMs, std::string* error) {
             if (poll(&p, 1, std::max(wait, 1)) <= 0) continue;
             ssize_t n = recv(fd_, buf, sizeof buf, 0);
             if (n <= 0) continue;
+            if (buf[0] == kCookie && n == 1 + static_cast<ssize_t>(kCookieBytes)) {
+                if (++cookieRounds > 4)
+                    continue;  // someone else's cookies: let the attempt run out
+                cookie.assign(buf + 1, buf + n);
+                SendRaw(request());  // same nonce: the relay has not used it up
+                continue;
+            }
             if (buf[0] == kRefused && n == 2) {
                 *error = std::string("relay refused the bind: ") + RelayReasonText(buf[1]);
                 sodium_memzero(sk, sizeof sk);

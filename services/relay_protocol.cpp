@@ -3,7 +3,6 @@
 
 #include <sodium.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace boleia::services::relay {
@@ -56,11 +55,14 @@ bool HmacValid(const Bytes& key, std::span<const uint8_t> data, std::span<const 
 }
 
 Bytes EncodeBind(const Bytes& allocationId, const Bytes& connectionData, uint64_t nonce,
-                 const Bytes& key, const Bytes* peerPublicKey) {
-    Bytes b(2 + allocationId.size());  // sized first: inserting into {kBind, kVersion} draws
-    b[0] = kBind;                      // a false -Warray-bounds from GCC 12
-    b[1] = kVersion;
-    std::copy(allocationId.begin(), allocationId.end(), b.begin() + 2);
+                 const Bytes& key, const Bytes* peerPublicKey, const Bytes& cookie) {
+    Bytes b;
+    b.reserve(kMinBind + cookie.size() + connectionData.size() + kKxKeyBytes);
+    b.push_back(kBind);
+    b.push_back(kVersion);
+    b.push_back(static_cast<uint8_t>(cookie.size()));
+    b.insert(b.end(), cookie.begin(), cookie.end());
+    b.insert(b.end(), allocationId.begin(), allocationId.end());
     b.push_back(static_cast<uint8_t>(connectionData.size()));
     b.insert(b.end(), connectionData.begin(), connectionData.end());
     PutU64(b, nonce);
@@ -71,12 +73,17 @@ Bytes EncodeBind(const Bytes& allocationId, const Bytes& connectionData, uint64_
 }
 
 std::optional<BindRequest> ParseBind(std::span<const uint8_t> d, bool secure) {
-    size_t need = 2 + kAllocationIdBytes + 1;
-    if (d.size() < need || d[0] != kBind || d[1] != kVersion) return std::nullopt;
+    if (d.size() < kMinBind || d[0] != kBind || d[1] != kVersion) return std::nullopt;
     BindRequest r;
-    r.allocationId = d.subspan(2, kAllocationIdBytes);
-    const size_t connLen = d[2 + kAllocationIdBytes];
-    size_t at = need;
+    const size_t cookieLen = d[2];
+    if (cookieLen != 0 && cookieLen != kCookieBytes) return std::nullopt;
+    size_t at = 3;
+    if (d.size() < at + cookieLen + kAllocationIdBytes + 1) return std::nullopt;
+    r.cookie = d.subspan(at, cookieLen);
+    at += cookieLen;
+    r.allocationId = d.subspan(at, kAllocationIdBytes);
+    at += kAllocationIdBytes;
+    const size_t connLen = d[at++];
     const size_t rest = connLen + 8 + (secure ? kKxKeyBytes : 0) + kHmacBytes;
     if (d.size() != at + rest) return std::nullopt;
     r.connectionData = d.subspan(at, connLen);

@@ -2,8 +2,10 @@
 // transport shim carries opaque ENet packets in DATA frames). Integers are little-endian.
 //
 // Plain endpoint ("udp"), every datagram one frame:
-//   BIND        peer->relay  01 | ver=1 | alloc id[16] | conn len u8 | conn[len] | nonce u64 |
-//   hmac[32] BIND_OK     relay->peer  02 | index u16               (0 = host, 1.. = clients)
+//   BIND        peer->relay  01 | ver=2 | cookie len u8 | cookie | alloc id[16] | conn len u8 |
+//                            conn[len] | nonce u64 | hmac[32]
+//   COOKIE      relay->peer  05 | cookie[16]              (answer to a bind without a good cookie)
+//   BIND_OK     relay->peer  02 | index u16               (0 = host, 1.. = clients)
 //   REFUSED     relay->peer  03 | reason u8
 //   DATA        peer->relay  10 | to index u16 | payload  (a client may only send to 0)
 //               relay->peer  10 | from index u16 | payload
@@ -14,17 +16,25 @@
 //   CLOSED      relay->peer  32 | reason u8               (dropped, or the allocation was freed)
 //   LEAVE       peer->relay  40
 // The bind HMAC is HMAC-SHA256 under the allocation key over every byte before it; the
-// nonce must grow with every bind of the same allocation (replays are refused).
+// nonce must grow with every bind of the same allocation (replays are refused). A bind
+// first goes without a cookie (length 0); the relay answers COOKIE to the address it came
+// from, and only a bind that echoes that cookie is looked at further, so nobody binds an
+// address they cannot receive at. The cookie is stateless on the relay: a keyed hash of
+// the source address, the allocation id and a time bucket.
 //
 // Secure endpoint ("dtls"):
-//   HELLO       peer->relay  01 | ver=1 | alloc id[16] | conn len u8 | conn[len] | nonce u64 |
-//                            peer X25519 public key[32] | hmac[32]
+//   HELLO       peer->relay  01 | ver=2 | cookie len u8 | cookie | alloc id[16] | conn len u8 |
+//                            conn[len] | nonce u64 | peer X25519 public key[32] | hmac[32]
+//   COOKIE      relay->peer  05 | cookie[16]
 //   HELLO_OK    relay->peer  02 | index u16 | relay X25519 public key[32] | hmac[32]
 //               hmac over 02 | index | relay key | peer key | nonce, under the allocation key
 //   REFUSED     relay->peer  03 | reason u8               (unauthenticated: a hint only)
 //   SEALED      both ways    04 | counter u64 | ChaCha20-Poly1305 ciphertext of one plain frame
 //               (DATA, DATA_ALL, PING, PONG, PEER_*, CLOSED, LEAVE); the 12-byte nonce is the
 //               counter, the header is authenticated data; keys from crypto_kx.
+//
+// Nothing the relay sends to an address that has not echoed a cookie is longer than the
+// datagram it answers (a bind is at least 60 bytes, COOKIE 17).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +51,7 @@ enum FrameType : uint8_t {
     kBindOk = 0x02,
     kRefused = 0x03,
     kSealed = 0x04,
+    kCookie = 0x05,
     kData = 0x10,
     kDataAll = 0x11,
     kPing = 0x20,
@@ -62,12 +73,14 @@ enum Reason : uint8_t {
     kLeft = 8,
 };
 
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
 constexpr size_t kAllocationIdBytes = 16;
 constexpr size_t kKeyBytes = 64;
 constexpr size_t kConnectionDataBytes = 16;
 constexpr size_t kHmacBytes = 32;
 constexpr size_t kKxKeyBytes = 32;
+constexpr size_t kCookieBytes = 16;
+constexpr size_t kMinBind = 2 + 1 + kAllocationIdBytes + 1 + 8 + kHmacBytes;
 constexpr size_t kSealOverhead = 1 + 8 + 16;
 constexpr size_t kMaxDatagram = 2048;  // larger datagrams are dropped
 constexpr size_t kMaxPayload = kMaxDatagram - kSealOverhead - 3;
@@ -75,6 +88,7 @@ constexpr uint16_t kHostIndex = 0;
 
 // A parsed BIND or HELLO; the spans point into the datagram.
 struct BindRequest {
+    std::span<const uint8_t> cookie;  // empty on a first bind
     std::span<const uint8_t> allocationId;
     std::span<const uint8_t> connectionData;
     uint64_t nonce = 0;
@@ -87,7 +101,7 @@ Bytes Hmac(const Bytes& key, std::span<const uint8_t> data);
 bool HmacValid(const Bytes& key, std::span<const uint8_t> data, std::span<const uint8_t> mac);
 
 Bytes EncodeBind(const Bytes& allocationId, const Bytes& connectionData, uint64_t nonce,
-                 const Bytes& key, const Bytes* peerPublicKey = nullptr);
+                 const Bytes& key, const Bytes* peerPublicKey = nullptr, const Bytes& cookie = {});
 std::optional<BindRequest> ParseBind(std::span<const uint8_t> d, bool secure);
 
 Bytes HelloOkMacInput(uint16_t index, std::span<const uint8_t> relayKey,

@@ -1,8 +1,7 @@
-// Relay datagram loop: binds (HMAC, nonce), key exchange for the encrypted endpoint,
-// forwarding host <-> clients, host fan-out, idle drops.
+// Relay datagram loop: forwarding host <-> clients, host fan-out, idle drops, and the
+// store work that drops and frees cause. Binds are in relay_binds.cpp.
 #include "services/relay_server.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sodium.h>
@@ -15,36 +14,18 @@
 
 #include "services/errors.h"
 #include "services/log.h"
-#include "services/relay_protocol.h"
+#include "services/relay_session.h"
 
 namespace boleia::services {
 
 using namespace relay;
 
-struct RelayServer::Peer {
-    Endpoint ep = Endpoint::Plain;
-    sockaddr_in addr{};
-    std::string allocationId;
-    uint16_t index = 0;
-    int64_t lastSeenMs = 0;
-    std::unique_ptr<SecureKeys> keys;  // encrypted endpoint only
-};
-
-struct RelayServer::Session {
-    std::string hostAllocationId;
-    int maxConnections = 0;
-    int64_t createdMs = 0;
-    std::optional<Peer> host;
-    std::map<uint16_t, Peer> clients;
-    std::unordered_map<std::string, uint64_t> lastNonce;  // per allocation id
-};
+int64_t RelaySteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 namespace {
-
-uint64_t AddressKey(uint8_t ep, const sockaddr_in& a) {
-    return (uint64_t{ep} << 48) | (uint64_t{ntohs(a.sin_port)} << 32) |
-           uint64_t{ntohl(a.sin_addr.s_addr)};
-}
 
 bool OpenSocket(const std::string& address, int port, int* fd, int* boundPort, std::string* error) {
     sockaddr_in sa{};
@@ -83,7 +64,10 @@ RelayServer::RelayServer(Store& store, const Clock& clock, Metrics& metrics, std
       clock_(clock),
       metrics_(metrics),
       instanceId_(std::move(instanceId)),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      worker_([this](const ServiceError& e) { metrics_.CountError("relay_" + e.Code()); }),
+      cookieBudget_(options_.cookiesPerSender, options_.cookieBurst),
+      lookupBudget_(options_.lookupsPerSender, options_.lookupBurst) {
     EnsureSodium();
 }
 
@@ -93,11 +77,18 @@ RelayServer::~RelayServer() {
 
 bool RelayServer::Start(std::string* error) {
     if (!OpenSocket(options_.bindAddress, options_.port, &fds_[0], &port_, error)) return false;
-    if (!OpenSocket(options_.bindAddress, options_.securePort, &fds_[1], &securePort_, error)) {
-        close(fds_[0]);
-        fds_[0] = -1;
+    if (!OpenSocket(options_.bindAddress, options_.securePort, &fds_[1], &securePort_, error) ||
+        !worker_.Start(error)) {
+        for (int& fd : fds_) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
         return false;
     }
+    // Records that lapse are renewed three times per life, so one late renewal is harmless.
+    if (store_.recordTtlMs > 0)
+        worker_.SetPeriodic(std::max<int64_t>(store_.recordTtlMs / 3, 1),
+                            [this] { RenewRecords(); });
     running_ = true;
     thread_ = std::thread([this] { Loop(); });
     return true;
@@ -106,6 +97,15 @@ bool RelayServer::Start(std::string* error) {
 void RelayServer::Stop() {
     running_ = false;
     if (thread_.joinable()) thread_.join();
+    {
+        // Peers hear at once that the relay is going, and the records go with it: a join
+        // code of a stopped instance leads nowhere.
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> ids;
+        for (const auto& [id, s] : sessions_) ids.push_back(id);
+        for (const auto& id : ids) FreeSession(id, kAllocationFreed);
+    }
+    worker_.Stop();  // runs the erasures queued above
     for (int& fd : fds_) {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -115,8 +115,7 @@ void RelayServer::Stop() {
 void RelayServer::AddAllocation(const Allocation& host) {
     std::lock_guard lock(mutex_);
     auto s = std::make_unique<Session>();
-    s->hostAllocationId = host.id;
-    s->maxConnections = host.maxConnections;
+    s->record = host;
     s->createdMs = clock_.NowMs();
     sessions_[host.id] = std::move(s);
 }
@@ -131,10 +130,13 @@ void RelayServer::Loop() {
     auto nextMaintenance = Steady::now();
     uint8_t buf[kMaxDatagram + 1];
     while (running_) {
-        pollfd pfds[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-        poll(pfds, 2, 50);
+        pollfd pfds[3] = {
+            {fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}, {worker_.WakeFd(), POLLIN, 0}};
+        poll(pfds, 3, 50);
+        if (pfds[2].revents & POLLIN) RunCompletions();
         for (int i = 0; i < 2; ++i) {
             if (!(pfds[i].revents & POLLIN)) continue;
+            std::lock_guard lock(mutex_);
             for (int n = 0; n < 256; ++n) {  // drain a burst, then look at the other socket
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
@@ -145,24 +147,23 @@ void RelayServer::Loop() {
                 metrics_.relayBytesIn.fetch_add(static_cast<uint64_t>(got),
                                                 std::memory_order_relaxed);
                 if (len != sizeof from || from.sin_family != AF_INET) continue;
-                std::lock_guard lock(mutex_);
-                try {
-                    OnDatagram(static_cast<Endpoint>(i), &from, buf, static_cast<size_t>(got));
-                } catch (const ServiceError& e) {  // the store failed during a bind
-                    metrics_.CountError("relay_" + e.Code());
-                }
+                OnDatagram(static_cast<Endpoint>(i), from, buf, static_cast<size_t>(got));
             }
         }
         if (Steady::now() >= nextMaintenance) {
             nextMaintenance =
                 Steady::now() + std::chrono::milliseconds(options_.maintenanceIntervalMs);
-            try {
-                RunMaintenance();
-            } catch (const ServiceError& e) {
-                metrics_.CountError("relay_" + e.Code());
-            }
+            std::lock_guard lock(mutex_);
+            CheckIdle();
         }
     }
+}
+
+void RelayServer::RunCompletions() {
+    auto done = worker_.TakeCompletions();
+    if (done.empty()) return;
+    std::lock_guard lock(mutex_);
+    for (auto& then : done) then();
 }
 
 void RelayServer::Send(const Peer& to, const uint8_t* data, size_t size) {
@@ -188,7 +189,8 @@ void RelayServer::Deliver(Peer& to, const uint8_t* frame, size_t size) {
 void RelayServer::Refuse(Endpoint ep, const void* addr, uint8_t reason, const char* kind) {
     metrics_.CountError(kind);
     bindBackoff_.Failed(ntohl(static_cast<const sockaddr_in*>(addr)->sin_addr.s_addr));
-    // Two bytes back for a bind of at least 35: no use as an amplifier.
+    // Only to a sender that echoed its cookie, and two bytes back for a bind of at least
+    // 76: no use as an amplifier.
     const uint8_t frame[2] = {kRefused, reason};
     Peer tmp;
     tmp.ep = ep;
@@ -212,18 +214,18 @@ RelayServer::Session* RelayServer::SessionOf(uint64_t addrKey, Peer** peer) {
     return s;
 }
 
-void RelayServer::OnDatagram(Endpoint ep, const void* addr, const uint8_t* data, size_t size) {
+void RelayServer::OnDatagram(Endpoint ep, const sockaddr_in& from, const uint8_t* data,
+                             size_t size) {
     if (size == 0 || size > kMaxDatagram) {
         metrics_.CountError("relay_malformed");
         return;
     }
     if (data[0] == kBind) {
-        OnBind(ep, addr, data, size);
+        OnBind(ep, from, data, size);
         return;
     }
-    const auto& from = *static_cast<const sockaddr_in*>(addr);
     Peer* peer = nullptr;
-    Session* s = SessionOf(AddressKey(static_cast<uint8_t>(ep), from), &peer);
+    Session* s = SessionOf(RelayAddressKey(static_cast<uint8_t>(ep), from), &peer);
     if (!s) {
         metrics_.CountError("relay_unbound");  // unbound senders are dropped without a word
         return;
@@ -288,7 +290,7 @@ void RelayServer::OnFrame(Session& s, Peer& from, const uint8_t* data, size_t si
         case kLeave: {
             if (size != 1) break;
             if (fromHost)
-                FreeSession(s.hostAllocationId, kLeft);
+                FreeSession(s.record.id, kLeft);
             else
                 DropClient(s, from.index, kLeft);
             return;
@@ -299,122 +301,28 @@ void RelayServer::OnFrame(Session& s, Peer& from, const uint8_t* data, size_t si
     metrics_.CountError("relay_malformed");
 }
 
-void RelayServer::OnBind(Endpoint ep, const void* addr, const uint8_t* data, size_t size) {
-    if (bindBackoff_.WaitMs(ntohl(static_cast<const sockaddr_in*>(addr)->sin_addr.s_addr)) > 0)
-        return metrics_.CountError("relay_backed_off");  // dropped unread while it waits
-    const bool secure = ep == Endpoint::Secure;
-    auto req = ParseBind({data, size}, secure);
-    if (!req) return Refuse(ep, addr, kMalformed, "relay_malformed");
-    const std::string allocId = Hex(req->allocationId.data(), req->allocationId.size());
-    auto rec = store_.allocations->Get(allocId);
-    if (!rec || rec->relayInstance != instanceId_)
-        return Refuse(ep, addr, kUnknownAllocation, "relay_unknown_allocation");
-    if (!HmacValid(rec->key, req->signedPart, req->hmac) ||
-        rec->connectionData.size() != req->connectionData.size() ||
-        sodium_memcmp(rec->connectionData.data(), req->connectionData.data(),
-                      rec->connectionData.size()) != 0)
-        return Refuse(ep, addr, kBadHmac, "relay_bad_hmac");
-    const std::string& hostId = rec->kind == AllocationKind::Host ? rec->id : rec->hostAllocationId;
-    auto sit = sessions_.find(hostId);
-    if (sit == sessions_.end())
-        return Refuse(ep, addr, kUnknownAllocation, "relay_unknown_allocation");
-    Session& s = *sit->second;
-    uint64_t& last = s.lastNonce[allocId];
-    if (req->nonce <= last) return Refuse(ep, addr, kReplay, "relay_replay");
-
-    Peer peer;
-    peer.ep = ep;
-    std::memcpy(&peer.addr, addr, sizeof peer.addr);
-    peer.allocationId = allocId;
-    peer.lastSeenMs = clock_.NowMs();
-    uint8_t relayPk[crypto_kx_PUBLICKEYBYTES], relaySk[crypto_kx_SECRETKEYBYTES];
-    if (secure) {
-        crypto_kx_keypair(relayPk, relaySk);
-        peer.keys = std::make_unique<SecureKeys>();
-        if (crypto_kx_server_session_keys(peer.keys->rx, peer.keys->tx, relayPk, relaySk,
-                                          req->peerPublicKey.data()) != 0)
-            return Refuse(ep, addr, kMalformed, "relay_malformed");
-    }
-
-    bool joined = false;
-    Peer* bound = nullptr;
-    if (rec->kind == AllocationKind::Host) {
-        peer.index = kHostIndex;
-        if (s.host) byAddress_.erase(AddressKey(static_cast<uint8_t>(s.host->ep), s.host->addr));
-        s.host = std::move(peer);
-        bound = &*s.host;
-    } else {
-        uint16_t index = 0;
-        for (auto& [i, c] : s.clients)
-            if (c.allocationId == allocId) index = i;
-        if (index == 0) {
-            if (static_cast<int>(s.clients.size()) >= s.maxConnections)
-                return Refuse(ep, addr, kFull, "relay_full");
-            index = 1;
-            while (s.clients.count(index)) ++index;
-            joined = true;
-        } else {
-            Peer& old = s.clients[index];
-            byAddress_.erase(AddressKey(static_cast<uint8_t>(old.ep), old.addr));
-        }
-        peer.index = index;
-        bound = &(s.clients[index] = std::move(peer));
-    }
-    last = req->nonce;  // only an accepted bind uses up its nonce
-    byAddress_[AddressKey(static_cast<uint8_t>(ep), bound->addr)] = {&s, bound->index};
-
-    if (secure) {
-        Bytes ok = FrameU16(kBindOk, bound->index, {relayPk, sizeof relayPk});
-        Bytes mac = Hmac(rec->key, HelloOkMacInput(bound->index, {relayPk, sizeof relayPk},
-                                                   req->peerPublicKey, req->nonce));
-        ok.insert(ok.end(), mac.begin(), mac.end());
-        Send(*bound, ok.data(), ok.size());
-        sodium_memzero(relaySk, sizeof relaySk);
-    } else {
-        Bytes ok = FrameU16(kBindOk, bound->index);
-        Send(*bound, ok.data(), ok.size());
-    }
-
-    if (rec->kind == AllocationKind::Host) {
-        // A host that (re)binds learns who is already there.
-        for (auto& [i, c] : s.clients) {
-            Bytes note = FrameU16(kPeerJoined, i);
-            Deliver(*s.host, note.data(), note.size());
-        }
-    } else if (joined) {
-        if (s.host) {
-            Bytes note = FrameU16(kPeerJoined, bound->index);
-            Deliver(*s.host, note.data(), note.size());
-        }
-        store_.allocations->Update(hostId, [&](Allocation& h) {
-            bool found = false;
-            for (auto& c : h.clients)
-                if (c.id == allocId) found = c.bound = true;
-            if (!found) h.clients.push_back({allocId, clock_.NowMs(), true});
-            return Mutation::Write;
-        });
-    }
-}
-
 void RelayServer::DropClient(Session& s, uint16_t index, uint8_t reason) {
     auto it = s.clients.find(index);
     if (it == s.clients.end()) return;
     Peer& c = it->second;
     const uint8_t closed[2] = {kClosed, reason};
     Deliver(c, closed, sizeof closed);
-    byAddress_.erase(AddressKey(static_cast<uint8_t>(c.ep), c.addr));
+    byAddress_.erase(RelayAddressKey(static_cast<uint8_t>(c.ep), c.addr));
     const std::string allocId = c.allocationId;
     s.clients.erase(it);
+    known_.erase(allocId);
     if (s.host) {
         Bytes note = FrameU16(kPeerLeft, index);
         Deliver(*s.host, note.data(), note.size());
     }
     // The client allocation is used up: coming back takes a new join (and a new nonce
     // history), so an old bind cannot be replayed into the room.
-    store_.allocations->Erase(allocId);
-    store_.allocations->Update(s.hostAllocationId, [&](Allocation& h) {
-        std::erase_if(h.clients, [&](const ClientSlot& cs) { return cs.id == allocId; });
-        return Mutation::Write;
+    worker_.Post([this, allocId, hostId = s.record.id] {
+        store_.allocations->Erase(allocId);
+        store_.allocations->Update(hostId, [&](Allocation& h) {
+            std::erase_if(h.clients, [&](const ClientSlot& cs) { return cs.id == allocId; });
+            return Mutation::Write;
+        });
     });
 }
 
@@ -426,22 +334,34 @@ void RelayServer::FreeSession(const std::string& hostAllocationId, uint8_t reaso
     const uint8_t closed[2] = {kClosed, reason};
     for (auto& [i, c] : s->clients) {
         Deliver(c, closed, sizeof closed);
-        byAddress_.erase(AddressKey(static_cast<uint8_t>(c.ep), c.addr));
+        byAddress_.erase(RelayAddressKey(static_cast<uint8_t>(c.ep), c.addr));
     }
     if (s->host) {
         Deliver(*s->host, closed, sizeof closed);
-        byAddress_.erase(AddressKey(static_cast<uint8_t>(s->host->ep), s->host->addr));
+        byAddress_.erase(RelayAddressKey(static_cast<uint8_t>(s->host->ep), s->host->addr));
     }
-    if (auto rec = store_.allocations->Get(hostAllocationId)) {
-        for (const auto& c : rec->clients) store_.allocations->Erase(c.id);
-        if (!rec->joinCode.empty()) store_.joinCodes->Erase(rec->joinCode);
-    }
-    store_.allocations->Erase(hostAllocationId);
+    std::erase_if(known_, [&](const auto& kv) {
+        return kv.second.record.hostAllocationId == hostAllocationId;
+    });
+    worker_.Post([this, hostAllocationId] {
+        if (auto rec = store_.allocations->Get(hostAllocationId)) {
+            for (const auto& c : rec->clients) store_.allocations->Erase(c.id);
+            if (!rec->joinCode.empty()) store_.joinCodes->Erase(rec->joinCode);
+        }
+        store_.allocations->Erase(hostAllocationId);
+    });
     slog::Debug("relay: freed an allocation");
 }
 
 void RelayServer::RunMaintenance() {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard lock(mutex_);
+        CheckIdle();
+    }
+    worker_.Drain();
+}
+
+void RelayServer::CheckIdle() {
     const int64_t now = clock_.NowMs();
     std::vector<std::string> idle;
     for (auto& [id, s] : sessions_) {
@@ -453,6 +373,33 @@ void RelayServer::RunMaintenance() {
         if (now - hostSeen >= options_.hostIdleMs) idle.push_back(id);
     }
     for (const auto& id : idle) FreeSession(id, kTimedOut);
+
+    const int64_t steady = RelaySteadyMs();
+    std::erase_if(known_, [&](const auto& kv) {
+        const int64_t life =
+            kv.second.exists ? options_.cachedAllocationMs : options_.unknownAllocationMs;
+        return steady - kv.second.readAtMs >= life;
+    });
+    DropPendingOlderThan(steady - options_.pendingBindMs);
+}
+
+void RelayServer::RenewRecords() {
+    std::vector<std::string> hosts;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, s] : sessions_) hosts.push_back(id);
+    }
+    for (const auto& id : hosts) {
+        auto rec = store_.allocations->Get(id);
+        if (!rec) {
+            // Lapsed or erased behind this relay's back: nobody can join it any more.
+            worker_.Complete([this, id] { FreeSession(id, kAllocationFreed); });
+            continue;
+        }
+        store_.allocations->Touch(id);
+        if (!rec->joinCode.empty()) store_.joinCodes->Touch(rec->joinCode);
+        for (const auto& c : rec->clients) store_.allocations->Touch(c.id);
+    }
 }
 
 }  // namespace boleia::services

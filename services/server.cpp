@@ -39,7 +39,8 @@ bool Server::Start(std::string* error) {
         const std::string identities = IdentityFilePath();
         if (!identities.empty() && !UseIdentityFile(identities, store_.get(), error)) return false;
     } else {
-        store_ = MakeRedisStore(options_.redisAddress, options_.redisPrefix, error);
+        store_ = MakeRedisStore(options_.redisAddress, options_.redisPrefix, error,
+                                options_.allocationTtlMs);
         if (!store_) return false;
     }
     try {

@@ -70,6 +70,9 @@ struct ServerOptions {
     // Device identities and signing keys without Redis: "" = a file beside the secret
     // file (none when there is no secret file), "none" = memory only.
     std::string identityFile;
+    // Redis mode: allocations and join codes lapse this long after their relay last
+    // renewed them (it renews them every third of it), so a dead instance's codes go.
+    int64_t allocationTtlMs = 30'000;
 };
 
 class Server {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/records.h"
 
@@ -34,6 +35,10 @@ public:
     // whole table (Redis: one round trip per 500 records).
     virtual void ForEach(const std::function<void(const T&)>& fn) = 0;
     virtual size_t Size() = 0;
+    // Starts the record's time to live again, in tables whose records lapse unless their
+    // owner renews them (Store::recordTtlMs); false if the record is gone. Elsewhere it
+    // only answers whether the record exists.
+    virtual bool Touch(const std::string& id) { return Get(id).has_value(); }
 };
 
 // The fields a room listing can be sorted by.
@@ -46,8 +51,9 @@ struct RoomSortValue {
 };
 
 // Rooms kept in sort order beside the rooms table, so a listing reads the rooms of its
-// page instead of every room. Backends keep it where it is cheap (memory); others
-// leave Store::roomIndex null and queries read the whole table.
+// page instead of every room, and the expiry sweep reads only the rooms it deletes.
+// Both backends keep one (memory: ordered sets; Redis: sorted sets); a store without
+// one leaves Store::roomIndex null and the lobby reads the whole table.
 class RoomIndex {
 public:
     virtual ~RoomIndex() = default;
@@ -56,9 +62,19 @@ public:
     // the walk starts at the first room whose value is `from` or past it in the walk's
     // direction. Stops when fn returns false. fn runs under the table's read lock: it
     // must not call back into the store, and the room it gets lives only for the call.
-    // Cost: log(rooms) to find the start, then one step per room visited.
+    // Cost: log(rooms) to find the start, then one step per room visited. `expected` is
+    // about how many rooms the caller means to take (0: unknown): a backend that reads
+    // rooms in batches (Redis) reads that many first.
     virtual void WalkRooms(OrderField field, bool descending, const RoomSortValue* from,
-                           const std::function<bool(const Room&)>& fn) = 0;
+                           const std::function<bool(const Room&)>& fn, size_t expected = 0) = 0;
+    // Ids of rooms, private ones included, last heartbeated at or before cutoffMs; at most
+    // `limit` of them, for the expiry sweep. Cost: log(rooms) plus the ids returned
+    // (memory: one pass over the table, about a millisecond per 30,000 rooms).
+    virtual std::vector<std::string> RoomsHeartbeatedBefore(int64_t cutoffMs, size_t limit) = 0;
+    // Visits the rooms playerId is a member of, in no set order; same rules for fn as
+    // WalkRooms. Cost: the player's rooms (memory: one pass over the table).
+    virtual void RoomsOfPlayer(const std::string& playerId,
+                               const std::function<void(const Room&)>& fn) = 0;
 };
 
 struct Store {
@@ -69,13 +85,18 @@ struct Store {
     std::unique_ptr<Table<Allocation>> allocations;
     std::unique_ptr<Table<JoinCode>> joinCodes;
     std::string backendName;  // "memory" or "redis"
+    // Allocations and join codes lapse this long after their relay last renewed them
+    // (Table::Touch), so a dead instance's records go by themselves; 0: they live until
+    // erased (the memory store, which dies with its instance).
+    int64_t recordTtlMs = 0;
 };
 
 std::unique_ptr<Store> MakeMemoryStore();
 
-// Connects to Redis at "host:port"; keys start with prefix + ":". Null and *error set
-// when Redis does not answer.
+// Connects to Redis at "host:port"; keys start with prefix + ":". Allocations and join
+// codes get recordTtlMs as their time to live. Null and *error set when Redis does not
+// answer.
 std::unique_ptr<Store> MakeRedisStore(const std::string& address, const std::string& prefix,
-                                      std::string* error);
+                                      std::string* error, int64_t recordTtlMs = 30'000);
 
 }  // namespace boleia::services

@@ -1,6 +1,7 @@
 // Lobby speed: queries per second over 10,000 rooms, creates per second (filling the
 // lobby, then into a fresh store for a second), and the memory the rooms take. Prints
-// "lobby_query 10000 rooms: X queries/s" last.
+// "lobby_query 10000 rooms: X queries/s" last. With --redis, the same rooms in Redis
+// behind two daemons instead (lobby_query_redis.cpp).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "lobby_query_redis.h"
 #include "services/lobby.h"
 #include "services/store.h"
 
@@ -112,6 +114,8 @@ double PerSecond(F&& f, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--redis") return RunRedisLobbyBench();
     const long before = RssKb();
     const auto fillStart = std::chrono::steady_clock::now();
     Lobby& l = Shared();

@@ -2,7 +2,8 @@
 // its own process), added latency against direct UDP, and coturn's TURN relay at the same
 // message size when it is installed. Relays are compared by datagrams per second of relay
 // CPU (coturn's own client paces its sends, so wall-clock rates would measure the client).
-// Prints "relay: X datagrams/s, p99 Y us, coturn Z datagrams/s" last.
+// Also the loss of paced game traffic while one sender floods the relay with binds.
+// Prints "relay: X datagrams/s, p99 Y us, coturn Z datagrams/s, bind flood loss L %" last.
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -27,6 +28,7 @@
 
 #include "services/codec.h"
 #include "services/relay_client.h"
+#include "services/relay_protocol.h"
 
 extern char** environ;
 
@@ -156,46 +158,67 @@ struct OurResult {
     double p50 = 0, p99 = 0;
 };
 
+// A daemon of its own, one host allocation and kClients bound clients on its plain endpoint.
+struct Rig {
+    pid_t server = -1;
+    int udp = 0;
+    std::string dir, secret;
+    std::unique_ptr<RelayClient> host;
+    std::vector<std::unique_ptr<RelayClient>> clients;
+
+    bool Start() {
+        const int http = FreePort(SOCK_STREAM), dtls = FreePort(SOCK_DGRAM);
+        udp = FreePort(SOCK_DGRAM);
+        char tmpl[] = "/tmp/relay-bench-XXXXXX";
+        if (!mkdtemp(tmpl)) return false;
+        dir = tmpl;
+        secret = dir + "/secret";
+        server = Spawn({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http), "--relay-port",
+                        std::to_string(udp), "--relay-secure-port", std::to_string(dtls),
+                        "--secret-file", secret, "--log-level", "error"});
+        if (server <= 0) return false;
+        httplib::Client api("127.0.0.1", http);
+        for (int i = 0; i < 200 && !api.Get("/healthz"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto call = [&](const char* path, const json& body, const std::string& token) {
+            httplib::Headers h;
+            if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+            auto res = api.Post(path, h, body.dump(), "application/json");
+            return res ? json::parse(res->body, nullptr, false) : json();
+        };
+        auto token = [&] { return call("/v1/auth/anonymous", json::object(), "")["token"]; };
+        const std::string hostToken = token();
+        json alloc = call("/v1/relay/allocations", {{"maxConnections", kClients}}, hostToken);
+        std::string code =
+            call(("/v1/relay/allocations/" + alloc.value("allocationIdHex", "") + "/joincode")
+                     .c_str(),
+                 json::object(), hostToken)
+                .value("joinCode", "");
+        host = std::make_unique<RelayClient>(ConfigFor(alloc));
+        std::string error;
+        bool bound = host->Bind(2000, &error);
+        for (int i = 0; bound && i < kClients; ++i) {
+            json j = call("/v1/relay/join", {{"joinCode", code}}, token());
+            clients.push_back(std::make_unique<RelayClient>(ConfigFor(j)));
+            bound = clients.back()->Bind(2000, &error);
+        }
+        if (!bound) std::fprintf(stderr, "relay-bench: %s\n", error.c_str());
+        return bound;
+    }
+    ~Rig() {
+        Kill(server);
+        std::remove(secret.c_str());
+        if (!dir.empty()) rmdir(dir.c_str());
+    }
+};
+
 OurResult RunOurRelay() {
     OurResult r;
-    const int http = FreePort(SOCK_STREAM), udp = FreePort(SOCK_DGRAM), dtls = FreePort(SOCK_DGRAM);
-    char dir[] = "/tmp/relay-bench-XXXXXX";
-    if (!mkdtemp(dir)) return r;
-    const std::string secret = std::string(dir) + "/secret";
-    pid_t server = Spawn({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http), "--relay-port",
-                          std::to_string(udp), "--relay-secure-port", std::to_string(dtls),
-                          "--secret-file", secret, "--log-level", "error"});
-    if (server <= 0) return r;
-    httplib::Client api("127.0.0.1", http);
-    for (int i = 0; i < 200 && !api.Get("/healthz"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto call = [&](const char* path, const json& body, const std::string& token) {
-        httplib::Headers h;
-        if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
-        auto res = api.Post(path, h, body.dump(), "application/json");
-        return res ? json::parse(res->body, nullptr, false) : json();
-    };
-    auto token = [&] { return call("/v1/auth/anonymous", json::object(), "")["token"]; };
-    const std::string hostToken = token();
-    json alloc = call("/v1/relay/allocations", {{"maxConnections", kClients}}, hostToken);
-    std::string code =
-        call(("/v1/relay/allocations/" + alloc.value("allocationIdHex", "") + "/joincode").c_str(),
-             json::object(), hostToken)
-            .value("joinCode", "");
-    RelayClient host(ConfigFor(alloc));
-    std::string error;
-    std::vector<std::unique_ptr<RelayClient>> clients;
-    bool bound = host.Bind(2000, &error);
-    for (int i = 0; bound && i < kClients; ++i) {
-        json j = call("/v1/relay/join", {{"joinCode", code}}, token());
-        clients.push_back(std::make_unique<RelayClient>(ConfigFor(j)));
-        bound = clients.back()->Bind(2000, &error);
-    }
-    if (!bound) {
-        std::fprintf(stderr, "relay-bench: %s\n", error.c_str());
-        Kill(server);
-        return r;
-    }
+    Rig rig;
+    if (!rig.Start()) return r;
+    const pid_t server = rig.server;
+    RelayClient& host = *rig.host;
+    auto& clients = rig.clients;
 
     // Throughput: every client streams to the host, at most `window` datagrams in flight.
     std::atomic<long> received{0};
@@ -251,9 +274,136 @@ OurResult RunOurRelay() {
     r.p50 = std::max(0.0, Percentile(rtts, 0.50) - Percentile(direct, 0.50));
     r.p99 = std::max(0.0, Percentile(rtts, 0.99) - Percentile(direct, 0.99));
     r.ok = true;
-    Kill(server);
-    std::remove(secret.c_str());
-    rmdir(dir);
+    return r;
+}
+
+// [SECTION] A bind flood
+
+constexpr int kPacedRate = 1000;  // datagrams/s per client: a busy game's upstream
+
+struct FloodResult {
+    bool ok = false;
+    double quietLoss = 0;    // percent of the paced traffic lost without the flood
+    double floodedLoss = 0;  // ... and during it
+    double bindRate = 0;     // bind-shaped datagrams per second from the flooder
+    double cookieRate = 0;   // cookies the relay answered them with, per second
+    double provenRate = 0;   // binds that echoed a cookie (each would cost a store read)
+    double relayCore = 0;    // share of one core the relay process used during the flood
+};
+
+// Every client sends kPacedRate datagrams/s to the host for `seconds`; the share lost.
+double PacedLoss(Rig& rig, double seconds) {
+    std::atomic<long> received{0}, sent{0};
+    std::atomic<bool> done{false};
+    std::thread sink([&] {
+        RelayEvent e;
+        while (!done)
+            if (rig.host->Receive(&e, 20) && e.type == RelayEvent::Type::Data) ++received;
+    });
+    std::vector<std::thread> senders;
+    for (auto& c : rig.clients)
+        senders.emplace_back([&, c = c.get()] {
+            uint8_t payload[kPayload] = {};
+            const auto step = std::chrono::microseconds(1'000'000 / kPacedRate);
+            auto next = Steady::now();
+            const auto end = next + std::chrono::duration_cast<Steady::duration>(
+                                        std::chrono::duration<double>(seconds));
+            while (next < end) {
+                c->SendTo(0, payload, sizeof payload);
+                ++sent;
+                next += step;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    for (auto& t : senders) t.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last ones land
+    done = true;
+    sink.join();
+    return sent > 0 ? 100.0 * static_cast<double>(sent - received) / sent : 0;
+}
+
+// A UDP socket at `from` that sends to the relay on 127.0.0.1:port.
+int FloodSocket(const char* from, int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &sa.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    return fd;
+}
+
+// One sender on another host (127.0.0.2), as fast as it can: binds without a cookie for
+// made-up allocations (each asks the relay for a cookie) and, on a second socket, binds
+// that echo their cookie (each would cost the relay a store read for an allocation that
+// does not exist).
+void Flood(int port, const std::atomic<bool>& stop, std::atomic<long>* binds,
+           std::atomic<long>* cookies, std::atomic<long>* proven) {
+    const int blast = FloodSocket("127.0.0.2", port), prover = FloodSocket("127.0.0.2", port);
+    const Bytes key(64, 9), conn(16, 8);
+    std::vector<Bytes> made;
+    for (int i = 0; i < 1024; ++i) made.push_back(relay::EncodeBind(RandomBytes(16), conn, 1, key));
+    std::vector<Bytes> awaiting;  // ids whose cookie is on its way, oldest first
+    auto askedAt = Steady::now();
+    uint8_t answer[2048];
+    for (size_t k = 0; !stop;) {
+        for (int i = 0; i < 64; ++i, ++k) {
+            const Bytes& b = made[k % made.size()];
+            send(blast, b.data(), b.size(), 0);
+        }
+        *binds += 64;
+        ssize_t n;
+        while ((n = recv(blast, answer, sizeof answer, 0)) > 0)
+            if (answer[0] == relay::kCookie) ++*cookies;
+        if (awaiting.empty() || Steady::now() - askedAt > std::chrono::milliseconds(20)) {
+            awaiting.clear();
+            for (int i = 0; i < 16; ++i) {
+                awaiting.push_back(RandomBytes(16));
+                Bytes b = relay::EncodeBind(awaiting.back(), conn, 1, key);
+                send(prover, b.data(), b.size(), 0);
+            }
+            *binds += 16;
+            askedAt = Steady::now();
+        }
+        while (!awaiting.empty() && (n = recv(prover, answer, sizeof answer, 0)) > 0) {
+            if (n != 1 + static_cast<ssize_t>(relay::kCookieBytes) || answer[0] != relay::kCookie)
+                continue;
+            ++*cookies;
+            Bytes b = relay::EncodeBind(awaiting.front(), conn, 2, key, nullptr,
+                                        Bytes(answer + 1, answer + n));
+            send(prover, b.data(), b.size(), 0);
+            awaiting.erase(awaiting.begin());
+            ++*binds;
+            ++*proven;
+        }
+    }
+    close(blast);
+    close(prover);
+}
+
+FloodResult RunBindFlood() {
+    FloodResult r;
+    Rig rig;
+    if (!rig.Start()) return r;
+    r.quietLoss = PacedLoss(rig, 2.0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> binds{0}, cookies{0}, proven{0};
+    std::thread flooder([&] { Flood(rig.udp, stop, &binds, &cookies, &proven); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood is under way
+    const long binds0 = binds, cookies0 = cookies, proven0 = proven;
+    const double cpu0 = CpuSeconds(rig.server);
+    const auto t0 = Steady::now();
+    r.floodedLoss = PacedLoss(rig, 3.0);
+    const double wall = std::chrono::duration<double>(Steady::now() - t0).count();
+    r.relayCore = 100.0 * (CpuSeconds(rig.server) - cpu0) / wall;
+    r.bindRate = (binds - binds0) / wall;
+    r.cookieRate = (cookies - cookies0) / wall;
+    r.provenRate = (proven - proven0) / wall;
+    stop = true;
+    flooder.join();
+    r.ok = true;
     return r;
 }
 
@@ -305,6 +455,14 @@ int main() {
         kClients, kPerClient, kPayload, ours.wallRate, ours.cpuRate, ours.lost);
     std::printf("boleia relay: added round-trip latency p50 %.1f us, p99 %.1f us\n", ours.p50,
                 ours.p99);
+    FloodResult flood = RunBindFlood();
+    if (flood.ok)
+        std::printf(
+            "boleia relay under a bind flood: one sender, %.0f binds/s, answered with %.0f "
+            "cookies/s, %.0f binds/s echoing one; %d clients x %d datagrams/s lost %.2f %% "
+            "(%.2f %% without the flood); relay at %.0f %% of a core\n",
+            flood.bindRate, flood.cookieRate, flood.provenRate, kClients, kPacedRate,
+            flood.floodedLoss, flood.quietLoss, flood.relayCore);
     std::string why;
     double coturn = RunCoturn(&why);
     char coturnText[64];
@@ -313,6 +471,7 @@ int main() {
     else
         std::snprintf(coturnText, sizeof coturnText, "coturn n/a");
     if (coturn <= 0) std::printf("coturn: %s\n", why.c_str());
-    std::printf("relay: %.0f datagrams/s, p99 %.0f us, %s\n", ours.cpuRate, ours.p99, coturnText);
+    std::printf("relay: %.0f datagrams/s, p99 %.0f us, %s, bind flood loss %.2f %%\n", ours.cpuRate,
+                ours.p99, coturnText, flood.floodedLoss);
     return 0;
 }

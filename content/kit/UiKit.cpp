@@ -7,6 +7,20 @@ namespace {
 constexpr Vector2 kTopLeft{0, 0};
 }  // namespace
 
+GameObject* CreateScreenCanvas(World& world, std::string name, int sortingOrder) {
+    GameObject* canvas = CreateCanvas(world, std::move(name), sortingOrder);
+    auto* c = canvas->GetComponent<Canvas>();
+    c->scaleMode = CanvasScaleMode::Expand;
+    c->useSafeArea = true;
+    return canvas;
+}
+
+void FillWindow(GameObject& object) {
+    RectTransform* rt = Rect(object);
+    rt->SetStretch();
+    rt->ignoreSafeArea = true;
+}
+
 GameObject* PlacePanel(Transform* parent, std::string name, Color color, float radius,
                        Vector2 anchor, Vector2 position, Vector2 size) {
     GameObject* panel = CreatePanel(parent, std::move(name), color, radius);

@@ -25,6 +25,13 @@ namespace kit {
 // that build their own root set it.
 inline constexpr int kUiLayer = 5;
 
+// A canvas for a game screen: it scales so that the 1280x720 reference always fits (wider or
+// taller windows get more room, never less) and lays its children out in the safe area.
+GameObject* CreateScreenCanvas(World& world, std::string name, int sortingOrder = 0);
+// A direct child of a screen canvas that spans the whole window, safe area or not: backdrops
+// and the shades behind dialogues.
+void FillWindow(GameObject& object);
+
 // A rounded panel of `color` of `size`, placed by `anchor` (see above).
 GameObject* PlacePanel(Transform* parent, std::string name, Color color, float radius,
                        Vector2 anchor, Vector2 position, Vector2 size);

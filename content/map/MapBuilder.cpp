@@ -6,6 +6,7 @@
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
 #include "content/map/MapVisuals.h"
+#include "controls/DayLengthSetting.h"
 #include "jobs/DepotSite.h"
 #include "jobs/DepotYard.h"
 #include "platform/core/log.h"
@@ -174,6 +175,7 @@ void AddMapWorld(World& world) {
     sun->shadows = LightShadows::Soft;
     GameObject* sky = world.CreateObject(kSkyName);
     auto* calendar = sky->AddComponent<SkyCalendar>();
+    sky->AddComponent<DayLengthSetting>()->calendar = calendar;  // the stored day length
     auto* lighting = sky->AddComponent<SkyLighting>();
     lighting->calendar = calendar;
     lighting->sun = sun;

@@ -30,8 +30,8 @@ void BuildMapWorld(World& world);
 bool BuildMapWorld(World& world, const MapData& data, std::string& error);
 
 // The world the player drives in: the map, the sky calendar with the lighting that follows
-// it ("Sky": SkyCalendar, SkyLighting) and the sun ("Sun": a directional light with shadows).
-// The camera is the scene's: the sky paints whichever is tagged "MainCamera".
+// it ("Sky": SkyCalendar, DayLengthSetting, SkyLighting) and the sun ("Sun": a directional light
+// with shadows). The camera is the scene's: the sky paints whichever is tagged "MainCamera".
 void AddMapWorld(World& world);
 
 }  // namespace boleia::content

@@ -9,6 +9,7 @@
 #include "content/map/ChunkMesh.h"
 #include "content/map/DepotYards.h"
 #include "content/map/SignText.h"
+#include "content/map/StreetLights.h"
 #include "jobs/DepotYard.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -302,6 +303,7 @@ MapVisualCounts AddMapVisuals(World& world, GameObject& root, const MapLayout& l
     counts.yards = AddDepotYardVisuals(world, root, palette, *culling);
     counts.trees = AddRoadsideTrees(world, root, layout, terrain, palette, *culling);
     counts.signs = AddSignVisuals(root, palette, *culling);
+    AddMapStreetLights(root, layout, *culling);
     // Hidden until a camera comes near; the renderer then only walks the groups around it.
     for (auto& g : culling->groups)
         if (GameObject* go = g.object.get()) go->SetActive(false), g.state = 0;

@@ -2,11 +2,13 @@
 #include "content/scenes/DrivingHud.h"
 
 #include "content/kit/UiKit.h"
+#include "content/vehicles/VehicleModels.h"
 #include "controls/BuscarCameraMainAtiva.h"
 #include "controls/ControllerSelector.h"
 #include "controls/GearButtonSelector.h"
 #include "controls/MobileButtons.h"
 #include "controls/MobileControlSettings.h"
+#include "controls/PainelInstrumentos.h"
 #include "core/GameNames.h"
 #include "flow/SceneButtons.h"
 #include "platform/audio/audio.h"
@@ -18,6 +20,8 @@ constexpr Color kControl{0.10f, 0.12f, 0.16f, 0.72f};
 constexpr Color kGas{0.14f, 0.52f, 0.22f, 0.85f};
 constexpr Color kBrake{0.62f, 0.16f, 0.14f, 0.85f};
 constexpr Color kGrey{0.3f, 0.32f, 0.36f, 0.9f};
+// How far the pedals, the wheel and the steering buttons stand above the screen's bottom edge.
+constexpr float kBottom = 30;
 
 // A press-and-hold control: a rounded panel with a label.
 HoldButton* MakeHold(Transform* parent, const char* name, const char* label, DriveInput input,
@@ -32,7 +36,7 @@ HoldButton* MakeHold(Transform* parent, const char* name, const char* label, Dri
 
 SteeringWheelControl* MakeWheel(Transform* parent) {
     GameObject* area = CreatePanel(parent, "SteeringWheel", {0, 0, 0, 0.01f}, 0);
-    Rect(*area)->SetAnchored({0, 1}, {40, -150}, {270, 270}, {0, 1});
+    Rect(*area)->SetAnchored({0, 1}, {40, -kBottom}, {270, 270}, {0, 1});
     GameObject* rim = CreatePanel(&area->transform(), "Volante", kControl, 135);
     Rect(*rim)->SetStretch();
     rim->GetComponent<Image>()->raycastTarget = false;
@@ -49,7 +53,7 @@ SteeringWheelControl* MakeWheel(Transform* parent) {
 
 JoystickControl* MakeJoystick(Transform* parent) {
     GameObject* area = CreatePanel(parent, "Joystick", kControl, 120);
-    Rect(*area)->SetAnchored({0, 1}, {40, -150}, {240, 240}, {0, 1});
+    Rect(*area)->SetAnchored({0, 1}, {40, -kBottom}, {240, 240}, {0, 1});
     GameObject* knob = CreatePanel(&area->transform(), "Knob", {0.85f, 0.85f, 0.85f, 0.9f}, 40);
     Rect(*knob)->SetAnchored({0.5f, 0.5f}, {0, 0}, {80, 80});
     knob->GetComponent<Image>()->raycastTarget = false;
@@ -71,10 +75,10 @@ Slider* MakeSlider(Transform* parent, const char* name, const char* label, Vecto
 
 // The driving settings panel: controller type, sensitivity, gearbox, suspension and hands.
 void BuildSettings(Transform* canvas, GameObject* owner, GameObject* autoUI, GameObject* manualUI) {
-    Button* open = kit::PlaceButton(canvas, "AbrirDirecao", "Direção", kGrey, {1, 0}, {-250, 24},
-                                    {200, 64}, kButtonFont);
+    Button* open = kit::PlaceButton(canvas, "AbrirDirecao", "Direção", kGrey, {1, 0}, {-280, 20},
+                                    {160, 64}, kButtonFont);
     GameObject* panel = CreatePanel(canvas, "PainelDirecao", palette::kPanel, 18);
-    Rect(*panel)->SetStretch(160, 90, 160, 90);
+    Rect(*panel)->SetAnchored({0.5f, 0.5f}, {0, 0}, {980, 520});
     Transform* p = &panel->transform();
     Text* title = CreateText(p, "Titulo", "Direção", 34, TextAnchor::MiddleLeft, palette::kAccent);
     Rect(*title)->SetAnchored({0, 0}, {30, 16}, {500, 50}, {0, 0});
@@ -110,6 +114,62 @@ void BuildSettings(Transform* canvas, GameObject* owner, GameObject* autoUI, Gam
     panel->SetActive(false);
 }
 
+// A filled bar: a dark track with an amber fill ("Preenchimento") whose fillAmount shows a share.
+Image* MakeBar(Transform* parent, const char* name, Vector2 position, Vector2 size, Color fill) {
+    GameObject* track =
+        kit::PlacePanel(parent, name, {0.02f, 0.03f, 0.05f, 0.9f}, 4, {0, 0}, position, size);
+    track->GetComponent<Image>()->raycastTarget = false;
+    GameObject* bar = CreatePanel(&track->transform(), "Preenchimento", fill, 4);
+    Image* image = bar->GetComponent<Image>();
+    image->raycastTarget = false;
+    image->fillAmount = 0;
+    return image;
+}
+
+// The instrument cluster at the bottom, left of centre: speed, gear, engine speed, fuel and the
+// speed-limit sign (hidden until a limit applies).
+void BuildCluster(Transform* parent) {
+    GameObject* panel = kit::PlacePanel(parent, "PainelInstrumentos", {0.05f, 0.06f, 0.09f, 0.82f},
+                                        16, {0.5f, 1}, {0, 0}, {300, 124});
+    RectTransform* rt = Rect(*panel);
+    rt->pivot = {1, 1};
+    rt->anchoredPosition = {-10, -24};
+    panel->GetComponent<Image>()->raycastTarget = false;
+    Transform* p = &panel->transform();
+    auto* cluster = panel->AddComponent<PainelInstrumentos>();
+
+    Text* speed = kit::PlaceLabel(p, "Velocimetro", "0 km/h", 34, {84, 4}, {146, 48});
+    speed->bold = true;
+    cluster->velocimetro = speed;
+    GameObject* gearBox =
+        kit::PlacePanel(p, "CaixaMarcha", palette::kCard, 8, {0, 0}, {234, 8}, {56, 44});
+    gearBox->GetComponent<Image>()->raycastTarget = false;
+    Text* gear = CreateText(&gearBox->transform(), "Marcha", "N", 28, TextAnchor::MiddleCenter,
+                            palette::kAccent);
+    gear->bold = true;
+    cluster->marcha = gear;
+    cluster->barraRotacao = MakeBar(p, "BarraRotacao", {84, 56}, {206, 10}, palette::kAccent);
+    cluster->rotacao = kit::PlaceLabel(p, "Rotacao", "0 rpm", 19, {84, 68}, {112, 28},
+                                       TextAnchor::MiddleLeft, palette::kMuted);
+    cluster->combustivel = kit::PlaceLabel(p, "Combustivel", "0 L", 19, {196, 68}, {94, 28},
+                                           TextAnchor::MiddleRight, palette::kMuted);
+    cluster->barraCombustivel =
+        MakeBar(p, "BarraCombustivel", {84, 100}, {206, 10}, {0.30f, 0.80f, 0.40f, 1});
+
+    // The limit sign: a white disc in a red ring with the limit in black.
+    GameObject* sign = kit::PlacePanel(p, "LimiteVelocidade", {0.85f, 0.1f, 0.1f, 1}, 32, {0, 0.5f},
+                                       {10, 0}, {64, 64});
+    sign->GetComponent<Image>()->raycastTarget = false;
+    GameObject* face = CreatePanel(&sign->transform(), "Placa", Color::White(), 25);
+    Rect(*face)->SetAnchored({0.5f, 0.5f}, {0, 0}, {50, 50});
+    face->GetComponent<Image>()->raycastTarget = false;
+    Text* limit = CreateText(&face->transform(), "Valor", "", 24, TextAnchor::MiddleCenter,
+                             {0.05f, 0.05f, 0.05f, 1});
+    limit->bold = true;
+    cluster->placaLimite = sign;
+    sign->SetActive(false);
+}
+
 }  // namespace
 
 VehicleCameraController* AddVehicleCamera(World& world) {
@@ -121,6 +181,8 @@ VehicleCameraController* AddVehicleCamera(World& world) {
     cam->farClipPlane = 4000;  // the highways run for kilometres
     eye->AddComponent<AudioListener>();
     auto* controller = rig->AddComponent<VehicleCameraController>();
+    // From the driver's seat the cab's outside (roof, walls, the driver's own body) is hidden.
+    controller->attachTo.occludedLayer = 1u << content::kVehicleShellLayer;
     controller->audioMixer = &AudioSystem::Of(world).mixer();
     auto* finder = rig->AddComponent<BuscarCameraMainAtiva>();
     finder->gpuInstancing = world.FindObjectOfType<GpuInstancingManager>(true);
@@ -132,7 +194,7 @@ void AddDrivingHud(World& world, Transform* canvas) {
 
     // The cameras' drag area lies under every control, so a drag anywhere else looks around.
     GameObject* area = CreatePanel(canvas, "AreaCamera", Color::Clear(), 0);
-    Rect(*area)->SetStretch();
+    kit::FillWindow(*area);
     area->transform().SetAsFirstSibling();
     auto* pad = area->AddComponent<Touchpad>();
     camera->mouseOrbit.orbitArea = pad;
@@ -140,31 +202,32 @@ void AddDrivingHud(World& world, Transform* canvas) {
 
     GameObject* root = world.CreateObject("ControlesMoveis", canvas);
     Rect(*root)->SetStretch();
+    root->AddComponent<CanvasGroup>();  // hidden while a panel has the screen
     Transform* c = &root->transform();
 
     auto* buttons = root->AddComponent<MobileButtons>();
     const Vector2 bottomLeft{0, 1}, bottomRight{1, 1}, topRight{1, 0};
     buttons->leftButton = MakeHold(c, "SteerLeft", "◀", DriveInput::SteerLeft, kControl, bottomLeft,
-                                   {40, -150}, {130, 130});
+                                   {40, -kBottom}, {130, 130});
     buttons->rightButton = MakeHold(c, "SteerRight", "▶", DriveInput::SteerRight, kControl,
-                                    bottomLeft, {190, -150}, {130, 130});
+                                    bottomLeft, {190, -kBottom}, {130, 130});
     buttons->steeringWheel = MakeWheel(c);
     buttons->joystick = MakeJoystick(c);
     buttons->gasButton = MakeHold(c, "Gas", "Acelerar", DriveInput::Throttle, kGas, bottomRight,
-                                  {-30, -150}, {130, 210});
+                                  {-30, -kBottom}, {130, 210});
     buttons->gradualGasButton = MakeHold(c, "GasGradual", "Acelerar", DriveInput::Throttle, kGas,
-                                         bottomRight, {-30, -150}, {130, 210});
+                                         bottomRight, {-30, -kBottom}, {130, 210});
     buttons->gradualGasButton->sensitivity = 1.5f;  // eases to full throttle in 2/3 s
     buttons->gradualGasButton->gameObject().SetActive(false);
     buttons->brakeButton = MakeHold(c, "Brake", "Frear", DriveInput::Brake, kBrake, bottomRight,
-                                    {-180, -150}, {140, 150});
+                                    {-180, -kBottom}, {140, 150});
     buttons->NOSButton = MakeHold(c, "NOS", "Nitro", DriveInput::Boost, kControl, bottomRight,
-                                  {-340, -150}, {120, 110});
+                                  {-340, -kBottom}, {120, 110});
     buttons->NOSButtonSteeringWheel = MakeHold(c, "NOSVolante", "Nitro", DriveInput::Boost,
-                                               kControl, bottomRight, {-340, -150}, {120, 110});
+                                               kControl, bottomRight, {-340, -kBottom}, {120, 110});
     buttons->NOSButtonSteeringWheel->gameObject().SetActive(false);  // the wheel layout shows it
     buttons->hornButton = MakeHold(c, "Horn", "Buzina", DriveInput::Boost, kControl, bottomRight,
-                                   {-340, -280}, {120, 90});
+                                   {-340, -kBottom - 130}, {120, 90});
     // The horn is read by MobileButtons only: keep it out of the controls hub's boost sum.
     buttons->hornButton->input = DriveInput::Handbrake;
 
@@ -210,8 +273,8 @@ void AddDrivingHud(World& world, Transform* canvas) {
     });
     manualUI->SetActive(false);
 
-    Button* exit = kit::PlaceButton(c, "Exit", "Sair", kGrey, bottomRight, {-480, -150}, {130, 70},
-                                    kButtonFont);
+    Button* exit = kit::PlaceButton(c, "Exit", "Sair", kGrey, bottomRight, {-480, -kBottom},
+                                    {130, 70}, kButtonFont);
     buttons->exitButton = &exit->gameObject();
     exit->gameObject().SetActive(false);
     Button* beacon =
@@ -219,11 +282,21 @@ void AddDrivingHud(World& world, Transform* canvas) {
     buttons->btnGiroflex = beacon;
     beacon->gameObject().SetActive(false);
 
-    Button* next = kit::PlaceButton(c, "NextCameraMode", "Câmera", kGrey, topRight, {-30, 24},
-                                    {200, 64}, kButtonFont);
+    Button* next = kit::PlaceButton(c, "NextCameraMode", "Câmera", kGrey, topRight, {-108, 20},
+                                    {160, 64}, kButtonFont);
     BindClick(next, camera, [](VehicleCameraController& v) { v.NextCameraMode(); });
 
     BuildSettings(canvas, root, autoUI, manualUI);
+    BuildCluster(c);
+
+    // Room for the HUD buttons other screens add (a ride's screen, ...): a row at the right,
+    // under the gear selector, clear of every other control.
+    GameObject* extras = world.CreateObject("BotoesExtras", c);
+    Rect(*extras)->SetAnchored(topRight, {-30, 360}, {340, 70}, topRight);
+    auto* row = extras->AddComponent<LayoutGroup>();
+    row->horizontalLayout = true;
+    row->padding = 0;
+    row->spacing = 12;
 }
 
 }  // namespace boleia

@@ -7,6 +7,7 @@
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
 #include "content/scenes/ShopPage.h"
+#include "content/scenes/TabIcons.h"
 #include "core/GameNames.h"
 #include "economy/AgradecimentoPopup.h"
 #include "flow/CameraMenu.h"
@@ -14,6 +15,7 @@
 #include "flow/MenuModeSelector.h"
 #include "flow/PlayerNameMenu.h"
 #include "flow/ShowGameVersion.h"
+#include "flow/TelaCarregamento.h"
 #include "platform/store/settings.h"
 
 namespace boleia {
@@ -22,6 +24,7 @@ namespace {
 
 void BuildBackdrop(Transform* canvas) {
     GameObject* sky = CreatePanel(canvas, "Fundo", palette::kBackground, 0);
+    kit::FillWindow(*sky);
     sky->GetComponent<Image>()->raycastTarget = false;
     GameObject* horizon = CreatePanel(&sky->transform(), "Horizonte", {0.10f, 0.16f, 0.24f, 1}, 0);
     Rect(*horizon)->SetStretch(0, 0, 0, 360);
@@ -29,7 +32,7 @@ void BuildBackdrop(Transform* canvas) {
     GameObject* road = CreatePanel(&sky->transform(), "Estrada", {0.17f, 0.18f, 0.20f, 1}, 0);
     Rect(*road)->SetStretch(0, 560, 0, 0);
     road->GetComponent<Image>()->raycastTarget = false;
-    for (int i = 0; i < 8; ++i) {  // lane dashes
+    for (int i = 0; i < 16; ++i) {  // lane dashes, enough for the widest screen
         GameObject* dash = CreatePanel(&road->transform(), "Faixa", palette::kAccent, 3);
         Rect(*dash)->SetAnchored({0, 0.5f}, {40 + i * 170.f, 0}, {90, 8}, {0, 0.5f});
         dash->GetComponent<Image>()->raycastTarget = false;
@@ -41,7 +44,7 @@ void BuildBackdrop(Transform* canvas) {
     Text* sub = CreateText(canvas, "Subtitulo", "Caminhões pelas estradas do Brasil", 24,
                            TextAnchor::MiddleLeft, {0.08f, 0.1f, 0.14f, 1});
     sub->bold = true;
-    Rect(*sub)->SetAnchored({0, 0}, {44, 84}, {600, 32}, {0, 0});
+    Rect(*sub)->SetAnchored({0, 0}, {44, 90}, {600, 32}, {0, 0});
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ void BuildMenuScene(World& world) {
     GameObject* network = world.CreateObject("NetworkManager");
     network->tag = std::string(names::kMultiplayerObj);
 
-    GameObject* canvasObject = CreateCanvas(world, "MenuCanvas");
+    GameObject* canvasObject = kit::CreateScreenCanvas(world, "MenuCanvas");
     Transform* canvas = &canvasObject->transform();
     BuildBackdrop(canvas);
 
@@ -80,18 +83,27 @@ void BuildMenuScene(World& world) {
     GameObject* pages = world.CreateObject("Paginas", &painelMenu->transform());
     Rect(*pages)->SetStretch(40, 130, 40, 120);
 
+    // The bar spans the screen's width; its four tabs (1200 units in all) stay centred.
     GameObject* tabBar = CreatePanel(&painelMenu->transform(), "Tabs", palette::kPanel, 0);
-    Rect(*tabBar)->SetAnchored({0.5f, 1}, {0, 0}, {1280, 100}, {0.5f, 1});
+    {
+        RectTransform* bar = Rect(*tabBar);
+        bar->anchorMin = {0, 1};
+        bar->anchorMax = {1, 1};
+        bar->pivot = {0.5f, 1};
+        bar->anchoredPosition = {0, 0};
+        bar->sizeDelta = {0, 100};
+    }
     const char* tabNames[] = {"Início", "Garagem", "Finanças", "Ajustes"};
     for (int i = 0; i < 4; ++i) {
         Button* tab =
             CreateButton(&tabBar->transform(), "OpenMenu", tabNames[i], tabs->inactiveColor, 26);
-        Rect(*tab)->SetAnchored({0, 0.5f}, {40 + i * 305.f, 0}, {285, 76}, {0, 0.5f});
+        Rect(*tab)->SetAnchored({0.5f, 0.5f}, {-600 + i * 305.f, 0}, {285, 76}, {0, 0.5f});
         Text* label = kit::ButtonLabel(*tab);
         Rect(*label)->SetStretch(60, 0, 0, 0);
-        GameObject* icon = CreatePanel(&tab->transform(), "Icone", Color::White(), 8);
-        Rect(*icon)->SetAnchored({0, 0.5f}, {22, 0}, {34, 34}, {0, 0.5f});
+        GameObject* icon = CreatePanel(&tab->transform(), "Icone", Color::White(), 0);
+        Rect(*icon)->SetAnchored({0, 0.5f}, {20, 0}, {38, 38}, {0, 0.5f});
         icon->GetComponent<Image>()->raycastTarget = false;
+        icon->GetComponent<Image>()->texture = MakeTabIcon(i);
         tabs->buttons.push_back(tab->GetComponent<Image>());
         tabs->icons.push_back(icon->GetComponent<Image>());
         tabs->text.push_back(label);
@@ -190,16 +202,39 @@ void BuildMenuScene(World& world) {
     mode->painelOnline = online;
 
     // [SECTION] Loading screen: its first child is the label.
+    // Below the label: a bar that fills over the loading pause, and a tip for the road.
     GameObject* loading = CreatePanel(canvas, "PainelLoading", palette::kBackground, 0);
+    kit::FillWindow(*loading);
     loading->tag = std::string(names::kLoadingScreen);
     Text* loadingText = CreateText(&loading->transform(), "Texto", "Carregando...", 44);
     loadingText->bold = true;
+    Rect(*loadingText)->SetAnchored({0.5f, 0.5f}, {0, -70}, {900, 60});
+    GameObject* track = CreatePanel(&loading->transform(), "Barra", palette::kCard, 12);
+    Rect(*track)->SetAnchored({0.5f, 0.5f}, {0, 10}, {720, 24});
+    track->GetComponent<Image>()->raycastTarget = false;
+    GameObject* fill = CreatePanel(&track->transform(), "Preenchimento", palette::kAccent, 12);
+    fill->GetComponent<Image>()->raycastTarget = false;
+    Text* tip = CreateText(&loading->transform(), "Dica", "", 26, TextAnchor::MiddleCenter,
+                           palette::kMuted);
+    Rect(*tip)->SetAnchored({0.5f, 0.5f}, {0, 90}, {1000, 80});
+    auto* screen = loading->AddComponent<TelaCarregamento>();
+    screen->barra = fill->GetComponent<Image>();
+    screen->textoDica = tip;
+    screen->duracao = mode->fakeLoadingTime;
+    screen->dicas = {
+        "Dica: pare sobre o marcador laranja de um depósito para ver os fretes.",
+        "Dica: siga a linha do GPS no mapa até o destino da carga.",
+        "Dica: dê ré devagar até a carreta; ela engata sozinha ao encostar.",
+        "Dica: assistir a um anúncio na entrega dobra o valor do frete.",
+        "Dica: na Garagem, alugue por um jogo qualquer veículo com um anúncio.",
+    };
     loading->SetActive(false);
     mode->painelLoading = loading;
     mode->network = network;
 
     // [SECTION] Thank-you popup, once per player.
     GameObject* popupShade = CreatePanel(canvas, "PainelAgradecimento", {0, 0, 0, 0.6f}, 0);
+    kit::FillWindow(*popupShade);
     GameObject* popup = CreatePanel(&popupShade->transform(), "Cartao", palette::kPanel, 22);
     Rect(*popup)->SetAnchored({0.5f, 0.5f}, {0, 0}, {700, 380});
     Text* thanksTitle = CreateText(&popup->transform(), "Titulo", "Obrigado por jogar!", 40,

@@ -36,7 +36,10 @@ std::shared_ptr<render::Texture> NoteIcon(bool struck) {
 }
 
 // The sizes of a row's caption (on the left) and of each of its choices.
-constexpr Vector2 kCaptionSize{260, 56}, kChoiceSize{236, 56};
+// Choices start at x = 280: three short ones every 180 units, two longer ones every 250; the
+// right-hand column takes the last 324 units, so the panel needs 1160 units of width.
+constexpr Vector2 kCaptionSize{240, 56}, kChoiceSize{170, 56}, kWideChoiceSize{236, 56};
+constexpr float kCaptionFont = 24;
 
 }  // namespace
 
@@ -81,33 +84,33 @@ void AddSettingsPanel(Transform* parent) {
     BindClick(title, taps, [](ClickAtive& c) { c.OnClick(); });
 
     // [SECTION] Graphics choices: one row each.
-    kit::PlaceLabel(panel, "TituloQualidade", "Qualidade", 26, {32, 88}, kCaptionSize,
+    kit::PlaceLabel(panel, "TituloQualidade", "Qualidade", kCaptionFont, {32, 88}, kCaptionSize,
                     TextAnchor::MiddleLeft, palette::kMuted);
     settings->toggleQualityLow =
-        kit::PlaceToggle(panel, "toggleQualityLow", "Baixa", {300, 88}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleQualityLow", "Baixa", {280, 88}, kChoiceSize);
     settings->toggleQualityMedium =
-        kit::PlaceToggle(panel, "toggleQualityMedium", "Média", {500, 88}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleQualityMedium", "Média", {460, 88}, kChoiceSize);
     settings->toggleQualityHigh =
-        kit::PlaceToggle(panel, "toggleQualityHigh", "Alta", {700, 88}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleQualityHigh", "Alta", {640, 88}, kChoiceSize);
 
-    kit::PlaceLabel(panel, "TituloResolucao", "Resolução", 26, {32, 160}, kCaptionSize,
+    kit::PlaceLabel(panel, "TituloResolucao", "Resolução", kCaptionFont, {32, 160}, kCaptionSize,
                     TextAnchor::MiddleLeft, palette::kMuted);
     settings->sliderResolution =
-        kit::PlaceSlider(panel, "sliderResolution", 0.25f, 1.f, 0.5f, {300, 160}, {560, 56});
+        kit::PlaceSlider(panel, "sliderResolution", 0.25f, 1.f, 0.5f, {280, 160}, {530, 56});
 
-    kit::PlaceLabel(panel, "TituloSombras", "Sombras", 26, {32, 232}, kCaptionSize,
+    kit::PlaceLabel(panel, "TituloSombras", "Sombras", kCaptionFont, {32, 232}, kCaptionSize,
                     TextAnchor::MiddleLeft, palette::kMuted);
     settings->toggleShadowsOn =
-        kit::PlaceToggle(panel, "toggleShadowsOn", "Ligadas", {300, 232}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleShadowsOn", "Ligadas", {280, 232}, kWideChoiceSize);
     settings->toggleShadowsOff =
-        kit::PlaceToggle(panel, "toggleShadowsOff", "Desligadas", {500, 232}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleShadowsOff", "Desligadas", {530, 232}, kWideChoiceSize);
 
-    kit::PlaceLabel(panel, "TituloPosProcessamento", "Pós-processamento", 26, {32, 304},
+    kit::PlaceLabel(panel, "TituloPosProcessamento", "Pós-processamento", kCaptionFont, {32, 304},
                     kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
     settings->toggleVolumeOn =
-        kit::PlaceToggle(panel, "toggleVolumeOn", "Ligado", {300, 304}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleVolumeOn", "Ligado", {280, 304}, kWideChoiceSize);
     settings->toggleVolumeOff =
-        kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {500, 304}, kChoiceSize);
+        kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {530, 304}, kWideChoiceSize);
     settings->globalVolume = world.FindObjectOfType<PostProcessVolume>(true);
 
     settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {520, 48},

@@ -124,15 +124,20 @@ Transform* BuildShowroom(GameObject* root) {
     kit::AddPart(r, "Faixa", MeshBuilder::Cylinder(9.15f, 0.06f, 64),
                  {kit::Paint("FaixaPedestal", {0.98f, 0.66f, 0.10f, 1}, 0.5f, 0)}, {0, 0.03f, 0});
     const Color warm{1, 0.95f, 0.88f, 1};
+    // A key light from above, two side lamps and a fill from the camera's side, so that a
+    // dark paint reads as well as a light one.
     kit::AddLight(
         r, "LuzTopo", {0, 14, -4}, {75, 0, 0},
-        {.type = LightType::Spot, .color = warm, .intensity = 2.2f, .range = 30, .spotAngle = 70});
+        {.type = LightType::Spot, .color = warm, .intensity = 3.0f, .range = 32, .spotAngle = 80});
     kit::AddLight(
         r, "LuzEsquerda", {-8, 5, 6}, Vector3(0),
-        {.type = LightType::Point, .color = warm, .intensity = 1.4f, .range = 18, .spotAngle = 60});
+        {.type = LightType::Point, .color = warm, .intensity = 2.2f, .range = 20, .spotAngle = 60});
     kit::AddLight(
         r, "LuzDireita", {8, 5, -6}, Vector3(0),
-        {.type = LightType::Point, .color = warm, .intensity = 1.4f, .range = 18, .spotAngle = 60});
+        {.type = LightType::Point, .color = warm, .intensity = 2.2f, .range = 20, .spotAngle = 60});
+    kit::AddLight(
+        r, "LuzFrente", {0, 4, 12}, Vector3(0),
+        {.type = LightType::Point, .color = {0.9f, 0.95f, 1, 1}, .intensity = 2.0f, .range = 24});
 
     GameObject* point = kit::ChildAtLocal(r, "PontoPreview", {0, kPlinthHeight + 0.05f, 0});
     point->transform().SetLocalEulerAngles({0, -50, 0});  // three-quarter view at the start yaw
@@ -154,6 +159,7 @@ Prefab ListButtonTemplate() {
                       Text* name = CreateText(&root.transform(), "Nome", "", 21,
                                               TextAnchor::MiddleLeft, Color::White());
                       name->bold = true;
+                      name->wrap = false;  // a long name must not run down over the price
                       Rect(*name)->SetStretch(118, 6, 8, 36);
                       Text* price = CreateText(&root.transform(), "Preco", "", 22,
                                                TextAnchor::MiddleLeft, palette::kAccent);
@@ -163,6 +169,7 @@ Prefab ListButtonTemplate() {
 
 GameObject* Dialog(Transform* canvas, const char* name, const char* title, Text** body) {
     GameObject* shade = CreatePanel(canvas, name, {0, 0, 0, 0.6f}, 0);
+    kit::FillWindow(*shade);
     GameObject* card =
         kit::PlaceCard(&shade->transform(), "Cartao", {0.5f, 0.5f}, {0, 0}, {700, 340}, 22);
     Text* t = CreateText(&card->transform(), "Titulo", title, 36, TextAnchor::MiddleCenter,
@@ -221,12 +228,19 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
     Transform* p = &page->transform();
 
     auto* field = CreatePanel(p, "AreaToque", Color::Clear(), 0)->AddComponent<ShopTouchField>();
-    Rect(*field)->SetStretch(420, 60, 0, 100);
+    Rect(*field)->SetStretch(460, 60, 0, 100);
     shopCamera->touchField = field;
 
     Transform* listContent = nullptr;
     ScrollRect* scroll = CreateScrollView(p, "ListaVeiculos", &listContent);
-    Rect(*scroll)->SetStretch(0, 60, 800, 0);
+    {  // a column of a fixed width down the page's left side, however wide the screen
+        RectTransform* list = Rect(*scroll);
+        list->anchorMin = {0, 0};
+        list->anchorMax = {0, 1};
+        list->pivot = {0, 0};
+        list->anchoredPosition = {0, 60};
+        list->sizeDelta = {440, -60};
+    }
     listContent->gameObject().name = "Lista";
 
     Text* caption = CreateText(p, "NomeVeiculo", "", 34, TextAnchor::MiddleRight, Color::White());
@@ -236,15 +250,16 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
         CreateText(p, "StatusVeiculo", "", 26, TextAnchor::MiddleRight, palette::kAccent);
     Rect(*status)->SetAnchored({1, 0}, {-8, 48}, {700, 34}, {1, 0});
 
-    const float y = 470 - 84;
-    Button* buy = kit::PlaceButton(p, "btnBuy", "Comprar", kGreen, {0, 0}, {420, y}, {180, 84}, 26);
+    // Along the page's bottom edge: buying and renting beside the list, back at the right.
+    const Vector2 bottomLeft{0, 1};
+    Button* buy =
+        kit::PlaceButton(p, "btnBuy", "Comprar", kGreen, bottomLeft, {460, 0}, {180, 84}, 26);
     Button* rent = kit::PlaceButton(p, "btnRent", "Alugar (anúncio)", {0.55f, 0.35f, 0.85f, 1},
-                                    {0, 0}, {612, y}, {240, 84}, 26);
+                                    bottomLeft, {652, 0}, {240, 84}, 26);
     kit::ButtonLabel(*rent)->fontSize = 23;
-    Button* select = kit::PlaceButton(p, "btnSelect", "Selecionar", palette::kBlue, {0, 0},
-                                      {420, y}, {432, 84}, 26);
-    Button* back =
-        kit::PlaceButton(p, "btnBack", "Voltar", kGrey, {0, 0}, {1020, y}, {180, 84}, 26);
+    Button* select = kit::PlaceButton(p, "btnSelect", "Selecionar", palette::kBlue, bottomLeft,
+                                      {460, 0}, {432, 84}, 26);
+    Button* back = kit::PlaceButton(p, "btnBack", "Voltar", kGrey, {1, 1}, {0, 0}, {180, 84}, 26);
 
     auto* ui = page->AddComponent<VehicleShopUI>();
     ui->shop = shop;

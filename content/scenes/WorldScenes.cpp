@@ -11,6 +11,7 @@
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
 #include "content/scenes/SpawnPanel.h"
+#include "controls/VisibilidadeHud.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
 #include "platform/minimap/minimap_camera.h"
@@ -20,11 +21,78 @@ namespace boleia {
 
 namespace {
 
+constexpr Color kGrey{0.3f, 0.32f, 0.36f, 1};
+
+// The pause menu: one button at the top-right opens a small menu with the finances, the
+// settings and the way back to the main menu. "MenuPausa" is the shade, "Cartao" its card.
+GameObject* BuildPauseMenu(Transform* canvas, VoltarMenu* back, Button** outFinancas,
+                           Button** outAjustes) {
+    Button* pause = kit::PlaceButton(canvas, "Pausa", "II", kGrey, {1, 0}, {-24, 20}, {72, 64}, 30);
+    GameObject* shade = CreatePanel(canvas, "MenuPausa", {0, 0, 0, 0.3f}, 0);
+    kit::FillWindow(*shade);
+    GameObject* card =
+        kit::PlaceCard(&shade->transform(), "Cartao", {0.5f, 0.5f}, {0, 0}, {440, 470}, 22);
+    Transform* c = &card->transform();
+    Text* title = kit::PlaceLabel(c, "Titulo", "Pausa", 36, {0, 20}, {440, 50},
+                                  TextAnchor::MiddleCenter, palette::kAccent);
+    title->bold = true;
+    const Vector2 top{0.5f, 0}, size{360, 76};
+    Button* financas =
+        kit::PlaceButton(c, "AbrirPainel", "Finanças", palette::kBlue, top, {0, 90}, size, 28);
+    Button* ajustes =
+        kit::PlaceButton(c, "AbrirAjustes", "Ajustes", palette::kBlue, top, {0, 182}, size, 28);
+    Button* menu = kit::PlaceButton(c, "Voltar", "Menu", kGrey, top, {0, 274}, size, 28);
+    Button* resume = kit::PlaceButton(c, "Continuar", "Continuar", {0.1f, 0.62f, 0.28f, 1}, top,
+                                      {0, 366}, size, 28);
+    auto* sw = shade->AddComponent<PanelSwitch>();
+    BindClick(pause, sw, [](PanelSwitch& p) { p.Show(true); });
+    // Every choice closes the pause menu first; what it opens comes next.
+    for (Button* b : {financas, ajustes, menu, resume})
+        BindClick(b, sw, [](PanelSwitch& p) { p.Show(false); });
+    BindClick(menu, back, [](VoltarMenu& v) { v.Voltar(); });
+    shade->SetActive(false);
+    *outFinancas = financas;
+    *outAjustes = ajustes;
+    return shade;
+}
+
+// Panels go over the whole HUD, with a shade under them that takes the touches they miss; the
+// driving controls hide while one is open and show only once the player has a vehicle.
+void StackPanels(World& world, Transform* canvas, GameObject* pauseMenu) {
+    GameObject* shade = CreatePanel(canvas, "BloqueioHud", {0, 0, 0, 0.35f}, 0);
+    kit::FillWindow(*shade);
+    shade->SetActive(false);
+    auto* visibility = world.CreateObject("VisibilidadeHud")->AddComponent<VisibilidadeHud>();
+    visibility->bloqueio = shade;
+    if (Transform* controls = canvas->Find("ControlesMoveis"))
+        visibility->controles.push_back(controls->gameObject().GetComponent<CanvasGroup>());
+
+    // Drawing order from here up: the shade, then each panel, the full-screen map last.
+    auto modal = [&](GameObject* panel) {
+        if (panel) visibility->paineis.push_back(panel);
+    };
+    auto find = [&](const char* path) -> GameObject* {
+        Transform* t = canvas->Find(path);
+        return t ? &t->gameObject() : nullptr;
+    };
+    shade->transform().SetAsLastSibling();
+    for (const char* top : {"MenuLocais", "Fretes", "Financas", "PainelAjustes", "PainelDirecao",
+                            "MenuPausa", "MapaCompleto"})
+        if (GameObject* panel = find(top)) panel->transform().SetAsLastSibling();
+    if (GameObject* places = find("MenuLocais")) modal(places);
+    for (const char* dialog :
+         {"Fretes/PainelConfirmarFretes", "Fretes/PainelSelecionarFrete", "Fretes/PainelSemFrete",
+          "Fretes/PainelEntrega", "Financas/PainelFinancas", "PainelAjustes", "PainelDirecao",
+          "MapaCompleto"})
+        modal(find(dialog));
+    modal(pauseMenu);
+}
+
 void BuildWorldHud(World& world, const char* title, bool offline) {
     AddMoneyLedger(world);
     content::AddMapWorld(world);
     world.CreateObject("LigacoesVeiculo")->AddComponent<VehicleSceneLinks>();
-    GameObject* canvasObject = CreateCanvas(world, "HudCanvas");
+    GameObject* canvasObject = kit::CreateScreenCanvas(world, "HudCanvas");
     Transform* canvas = &canvasObject->transform();
     AddDrivingHud(world, canvas);
     // The driving cameras show the world, not the minimap's route ribbon.
@@ -36,23 +104,21 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
     AddMinimap(world, canvas);
     if (offline) AddSpawnPanel(world, canvas);
     Text* heading =
-        CreateText(canvas, "Titulo", title, 40, TextAnchor::MiddleLeft, palette::kAccent);
+        CreateText(canvas, "Titulo", title, 34, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
-    Rect(*heading)->SetAnchored({0, 0}, {40, 20}, {800, 60}, {0, 0});
+    Rect(*heading)->SetAnchored({0, 0}, {30, 20}, {400, 60}, {0, 0});
     // Centred at the top: the driving HUD keeps the corners.
     Rect(*AddBalanceLabel(canvas))->SetAnchored({0.5f, 0}, {0, 20}, {300, 56}, {0.5f, 0});
 
     GameObject* systems = world.CreateObject("Sistemas");
     auto* back = systems->AddComponent<VoltarMenu>();
 
-    Button* open = CreateButton(canvas, "AbrirPainel", "Finanças");
-    Rect(*open)->SetAnchored({0, 1}, {40, -30}, {260, 84}, {0, 1});
-    Button* menu = CreateButton(canvas, "Voltar", "Menu", {0.3f, 0.32f, 0.36f, 1});
-    Rect(*menu)->SetAnchored({0, 1}, {320, -30}, {220, 84}, {0, 1});
-    BindClick(menu, back, [](VoltarMenu& v) { v.Voltar(); });
+    Button* open = nullptr;
+    Button* openSettings = nullptr;
+    GameObject* pauseMenu = BuildPauseMenu(canvas, back, &open, &openSettings);
 
     GameObject* holder = world.CreateObject("Financas", canvas);
-    Rect(*holder)->SetStretch(120, 110, 120, 140);
+    Rect(*holder)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1040, 560});
     UIFinancas* panel = AddFinancePanel(&holder->transform(), false);
     Button* close = CreateButton(&panel->transform(), "FecharPainel", "Fechar");
     Rect(*close)->SetAnchored({1, 0}, {-24, 24}, {200, 64}, {1, 0});
@@ -61,14 +127,13 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
     panel->gameObject().SetActive(false);
 
     // Settings over the world: graphics, music, mirror and the way back to the menu.
-    Button* openSettings = CreateButton(canvas, "AbrirAjustes", "Ajustes", {0.3f, 0.32f, 0.36f, 1});
-    Rect(*openSettings)->SetAnchored({0, 1}, {560, -30}, {220, 84}, {0, 1});
     GameObject* settings = CreatePanel(canvas, "PainelAjustes", {0, 0, 0, 0.55f}, 0);
+    kit::FillWindow(*settings);
     GameObject* card = world.CreateObject("Cartao", &settings->transform());
-    Rect(*card)->SetStretch(120, 80, 120, 80);
+    Rect(*card)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1160, 560});
     AddSettingsPanel(&card->transform());
-    Button* closeSettings = CreateButton(&settings->transform(), "FecharAjustes", "Fechar");
-    Rect(*closeSettings)->SetAnchored({1, 0}, {-130, 90}, {200, 64}, {1, 0});
+    Button* closeSettings = CreateButton(&card->transform(), "FecharAjustes", "Fechar");
+    Rect(*closeSettings)->SetAnchored({1, 0}, {-24, 16}, {200, 64}, {1, 0});
     BindClick(openSettings, settings->AddComponent<PanelSwitch>(),
               [](PanelSwitch& p) { p.Show(true); });
     BindClick(closeSettings, settings->GetComponent<PanelSwitch>(),
@@ -82,6 +147,7 @@ void BuildWorldHud(World& world, const char* title, bool offline) {
         frete->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
     }
     AddScreenshotTaker(world);
+    StackPanels(world, canvas, pauseMenu);
 }
 
 }  // namespace

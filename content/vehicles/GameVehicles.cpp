@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/minimap/minimap_camera.h"
 #include "replication/OnSpawnTruck.h"
+#include "truck/DashboardGauges.h"
 #include "truck/VehicleLamps.h"
 
 namespace boleia::content {
@@ -32,6 +33,7 @@ Prefab MakeGameVehicleTemplate(const std::string& fileName) {
         root.AddComponent<TipoCaminhaoInfo>()->tipo = tipo;
         auto* controller = root.GetComponent<VehicleController>();
         root.AddComponent<VehicleLamps>()->carController = controller;
+        root.AddComponent<DashboardGauges>()->carController = controller;
         auto* spawn = root.AddComponent<OnSpawnTruck>();
         spawn->carController = controller;
         // The overhead camera of the minimap rides with the vehicle.

@@ -2,7 +2,9 @@
 #include "content/vehicles/VehicleModels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "content/kit/SceneKit.h"
 #include "platform/core/world.h"
@@ -17,29 +19,46 @@ namespace {
 // [SECTION] Shared parts: the meshes and materials one builder shares between its instances.
 
 struct SharedParts {
-    std::shared_ptr<Material> paint, chassis, body, stripe, glass, tyre, rim, chrome, plastic, seat,
-        skin, shirt, trousers, cargo, tarp, wood, headlamp, taillamp, indicator, reverse, beacon;
-    std::shared_ptr<Mesh> box = MeshBuilder::Box(Vector3(1));  // scaled to each part
+    std::shared_ptr<Material> paint, chassis, body, stripe, accent, glass, darkGlass, tyre, rim,
+        chrome, plastic, trim, seat, skin, shirt, trousers, cargo, tarp, wood, headlamp, taillamp,
+        indicator, reverse, beacon, dial, needle;
+    std::shared_ptr<Mesh> box = MeshBuilder::Box(Vector3(1));      // scaled to each part
+    std::shared_ptr<Mesh> disc = MeshBuilder::Cylinder(1, 1, 24);  // dials and hubs, scaled
     std::shared_ptr<Mesh> wheel, steeringWheel, beaconMesh, log;
 };
 
-Color PaintFor(const std::string& kind) {
-    if (kind == "tractor") return {0.72f, 0.08f, 0.06f, 1};
-    if (kind == "dump") return {0.95f, 0.62f, 0.05f, 1};
-    if (kind == "box") return {0.10f, 0.32f, 0.62f, 1};
-    if (kind == "bus") return {0.05f, 0.45f, 0.30f, 1};
-    if (kind == "car") return {0.80f, 0.80f, 0.82f, 1};
-    if (kind == "car_towing") return {0.12f, 0.14f, 0.18f, 1};
-    return {0.85f, 0.85f, 0.83f, 1};  // trailers
+// A livery: the body colour, a stripe and an accent (second stripe, cab trim) by vehicle.
+struct Livery {
+    Color paint, stripe, accent;
+};
+
+Livery LiveryFor(const std::string& kind) {
+    const Color white{0.95f, 0.95f, 0.93f, 1}, yellow{0.98f, 0.70f, 0.10f, 1};
+    if (kind == "tractor") return {{0.72f, 0.08f, 0.06f, 1}, white, {0.10f, 0.10f, 0.12f, 1}};
+    if (kind == "dump") return {{0.95f, 0.62f, 0.05f, 1}, {0.08f, 0.08f, 0.08f, 1}, white};
+    if (kind == "box") return {{0.10f, 0.32f, 0.62f, 1}, yellow, white};
+    if (kind == "bus") return {{0.05f, 0.45f, 0.30f, 1}, white, yellow};
+    if (kind == "car") return {{0.80f, 0.80f, 0.82f, 1}, {0.15f, 0.30f, 0.65f, 1}, white};
+    if (kind == "car_towing")
+        return {{0.12f, 0.14f, 0.18f, 1}, {0.95f, 0.45f, 0.05f, 1}, {0.85f, 0.85f, 0.85f, 1}};
+    return {{0.85f, 0.85f, 0.83f, 1}, yellow, {0.70f, 0.10f, 0.08f, 1}};  // trailers
 }
 
 std::shared_ptr<SharedParts> MakeSharedParts(const std::string& kind, float wheelRadius) {
     auto k = std::make_shared<SharedParts>();
-    k->paint = kit::Paint("Pintura", PaintFor(kind), 0.75f, 0.3f);
+    const Livery livery = LiveryFor(kind);
+    k->paint = kit::Paint("Pintura", livery.paint, 0.75f, 0.3f);
     k->chassis = kit::Paint("Chassi", {0.10f, 0.10f, 0.11f, 1}, 0.2f);
     k->body = kit::Paint("Carroceria", {0.92f, 0.92f, 0.90f, 1}, 0.45f);
-    k->stripe = kit::Paint("Faixa", {0.98f, 0.70f, 0.10f, 1}, 0.5f);
-    k->glass = kit::Paint("Vidro", {0.05f, 0.08f, 0.10f, 1}, 0.95f, 0.6f);
+    k->stripe = kit::Paint("Faixa", livery.stripe, 0.5f);
+    k->accent = kit::Paint("Detalhe", livery.accent, 0.5f);
+    // Glass: a faint blue-green tint that lets the cab show through, with the sun's glint.
+    k->glass = kit::Paint("Vidro", {0.45f, 0.60f, 0.65f, 0.22f}, 0.95f, 0.5f);
+    k->glass->transparent = true;
+    k->darkGlass = kit::Paint("VidroEscuro", {0.05f, 0.08f, 0.10f, 1}, 0.95f, 0.6f);
+    k->trim = kit::Paint("Forro", {0.32f, 0.32f, 0.30f, 1}, 0.2f);
+    k->dial = kit::LampPaint("Mostrador", {0.85f, 0.86f, 0.80f, 1}, {0.35f, 0.36f, 0.30f, 1}, true);
+    k->needle = kit::LampPaint("Agulha", {0.9f, 0.12f, 0.05f, 1}, {1.2f, 0.15f, 0.05f, 1}, true);
     k->tyre = kit::Paint("Pneu", {0.05f, 0.05f, 0.05f, 1}, 0.1f);
     k->rim = kit::Paint("Roda", {0.75f, 0.76f, 0.78f, 1}, 0.8f, 0.9f);
     k->chrome = kit::Paint("Cromado", {0.8f, 0.8f, 0.82f, 1}, 0.9f, 1);
@@ -103,15 +122,54 @@ BoxPart BoxOr(const VehicleDefinition& d, size_t i, BoxPart fallback) {
     return i < d.boxes.size() ? d.boxes[i] : fallback;
 }
 
-// Wheels: the mesh goes on each "Wheels/WheelN/Model", which the controller moves.
-void AddWheels(Builder& b) {
+// Wheels: the mesh goes on each "Wheels/WheelN/Model", which the controller moves, with a
+// chrome hub on both faces. Heavy vehicles get mud flaps behind their rearmost wheels.
+void AddWheels(Builder& b, float wheelRadius) {
     Transform* wheels = b.root.transform().Find("Wheels");
     if (!wheels) return;
+    const bool heavy = wheelRadius > 0.4f;
+    float rearZ = 1e9f, leftX = 0, rightX = 0, axleY = 0;
     for (Transform* w : wheels->children()) {
         Transform* model = w->Find("Model");
         if (!model) continue;
         model->gameObject().layer = kVehicleLayer;
         kit::PaintPart(model->gameObject(), b.shared.wheel, {b.shared.tyre, b.shared.rim});
+        const float width = heavy ? 0.36f : 0.22f;
+        b.Mesh(model, "Cubo", b.shared.disc, {b.shared.chrome}, Vector3(0), {0, 0, 90},
+               {wheelRadius * 0.3f, width + 0.02f, wheelRadius * 0.3f});
+        const Vector3 at = w->localPosition;
+        if (at.z < rearZ - 0.01f) rearZ = at.z, leftX = rightX = 0;
+        if (at.z < rearZ + 0.01f) {
+            leftX = std::min(leftX, at.x), rightX = std::max(rightX, at.x);
+            axleY = at.y;
+        }
+    }
+    if (!heavy || rearZ > 1e8f) return;
+    for (float x : {leftX, rightX})
+        b.Box(&b.root.transform(), x < 0 ? "ParaBarroEsquerdo" : "ParaBarroDireito",
+              {0.5f, 0.55f, 0.03f}, {x, axleY - wheelRadius * 0.35f, rearZ - wheelRadius - 0.12f},
+              b.shared.chassis);
+}
+
+// The cab's inside as the driver sees it with the shell hidden: floor, door panels below the
+// windows, roof lining, the pillars beside the windscreen and the back wall.
+void AddInterior(Builder& b, float halfWidth, float floorY, float beltY, float roofY, float front,
+                 float rear) {
+    const SharedParts& k = b.shared;
+    Transform* r = &b.root.transform();
+    const float w = halfWidth * 2 - 0.12f, depth = front - rear - 0.12f, mid = (front + rear) / 2;
+    b.Box(r, "Assoalho", {w, 0.04f, depth}, {0, floorY, mid}, k.plastic);
+    b.Box(r, "Forro", {w, 0.04f, depth}, {0, roofY - 0.03f, mid}, k.trim);
+    b.Box(r, "ParedeInterna", {w, roofY - floorY, 0.04f}, {0, (roofY + floorY) / 2, rear + 0.08f},
+          k.trim);
+    for (float side : {-1.f, 1.f}) {
+        const bool left = side < 0;
+        b.Box(r, left ? "PortaInternaEsquerda" : "PortaInternaDireita",
+              {0.04f, beltY - floorY, depth},
+              {side * (halfWidth - 0.08f), (beltY + floorY) / 2, mid}, k.trim);
+        b.Box(r, left ? "ColunaInternaEsquerda" : "ColunaInternaDireita",
+              {0.07f, roofY - beltY, 0.07f},
+              {side * (halfWidth - 0.1f), (roofY + beltY) / 2, front - 0.1f}, k.plastic);
     }
 }
 
@@ -128,12 +186,12 @@ void AddLamps(Builder& b, float front, float rear, float halfWidth, float headY,
                                      {0.4f, 0.22f, 0.08f}, {x, headY, front}, b.shared.headlamp);
             // The beam hangs from an unscaled child so the spot keeps its own shape.
             kit::AddLight(t, left ? "LuzFarolEsquerdo" : "LuzFarolDireito",
-                          head->transform().localPosition + Vector3(0, 0, 0.1f), {6, side * 4, 0},
+                          head->transform().localPosition + Vector3(0, 0, 0.1f), {2, side * 4, 0},
                           {.type = LightType::Spot,
                            .color = {1, 0.96f, 0.86f, 1},
-                           .intensity = 3.5f,
-                           .range = 45,
-                           .spotAngle = 55})
+                           .intensity = 5,
+                           .range = 140,
+                           .spotAngle = 80})
                 ->SetEnabled(false);
             b.Box(t, left ? "SetaDianteiraEsquerda" : "SetaDianteiraDireita", {0.16f, 0.12f, 0.06f},
                   {side * (halfWidth - 0.05f), headY, front}, b.shared.indicator);
@@ -168,6 +226,62 @@ void AddBeacon(Builder& b, Vector3 at) {
         ->SetEnabled(false);
 }
 
+// One dial of the cluster: a backlit face towards the driver and a needle on a pivot that
+// DashboardGauges turns about its Z.
+void AddDial(Builder& b, Transform* cluster, const char* name, Vector2 at, float radius) {
+    GameObject* dial = kit::ChildAtLocal(cluster, name, {at.x, at.y, 0});
+    dial->layer = kVehicleLayer;
+    b.Mesh(&dial->transform(), "Face", b.shared.disc, {b.shared.dial}, Vector3(0), {90, 0, 0},
+           {radius, 0.01f, radius});
+    for (int tick = 0; tick <= 8; ++tick) {  // marks along the 240 degree sweep
+        const float a = glm::radians(-120.f + 30.f * float(tick));
+        b.Box(&dial->transform(), "Marca" + std::to_string(tick), {0.004f, 0.012f, 0.004f},
+              {std::sin(a) * radius * 0.82f, std::cos(a) * radius * 0.82f, -0.007f},
+              b.shared.chassis)
+            ->transform()
+            .SetLocalEulerAngles({0, 0, -glm::degrees(a)});
+    }
+    GameObject* pivot = kit::ChildAtLocal(&dial->transform(), "Ponteiro", {0, 0, -0.01f});
+    pivot->layer = kVehicleLayer;
+    b.Box(&pivot->transform(), "Agulha", {0.005f, radius * 0.8f, 0.004f}, {0, radius * 0.35f, 0},
+          b.shared.needle);
+}
+
+// The instrument cluster above the steering wheel, facing the driver (its -Z): speedometer,
+// rev counter, fuel dial, the gear's two seven-segment digits and the warning lamps, named as
+// DashboardGauges finds them.
+void AddInstruments(Builder& b, Vector3 at) {
+    GameObject* panel = b.Point("Painel", at);
+    Transform* p = &panel->transform();
+    b.Box(p, "Fundo", {0.56f, 0.2f, 0.03f}, {0, 0, 0.02f}, b.shared.chassis);
+    b.Box(p, "Viseira", {0.58f, 0.03f, 0.12f}, {0, 0.11f, -0.03f}, b.shared.plastic);
+    AddDial(b, p, "MostradorVelocidade", {-0.15f, 0}, 0.08f);
+    AddDial(b, p, "MostradorGiros", {0.15f, 0}, 0.08f);
+    AddDial(b, p, "MostradorCombustivel", {0, 0.045f}, 0.04f);
+    GameObject* gear = kit::ChildAtLocal(p, "Marcha", {0, -0.05f, -0.006f});
+    gear->layer = kVehicleLayer;
+    // Segments a..g of a digit 0.024 m wide and 0.044 m tall.
+    const Vector3 segments[7][2] = {{{0, 0.022f, 0}, {0.02f, 0.004f, 0.003f}},
+                                    {{0.012f, 0.011f, 0}, {0.004f, 0.018f, 0.003f}},
+                                    {{0.012f, -0.011f, 0}, {0.004f, 0.018f, 0.003f}},
+                                    {{0, -0.022f, 0}, {0.02f, 0.004f, 0.003f}},
+                                    {{-0.012f, -0.011f, 0}, {0.004f, 0.018f, 0.003f}},
+                                    {{-0.012f, 0.011f, 0}, {0.004f, 0.018f, 0.003f}},
+                                    {{0, 0, 0}, {0.02f, 0.004f, 0.003f}}};
+    for (int digit = 0; digit < 2; ++digit) {
+        GameObject* d = kit::ChildAtLocal(&gear->transform(), digit == 0 ? "Dezena" : "Unidade",
+                                          {digit == 0 ? -0.016f : 0.016f, 0, 0});
+        d->layer = kVehicleLayer;
+        for (int s = 0; s < 7; ++s)
+            b.Box(&d->transform(), "S" + std::to_string(s), segments[s][1], segments[s][0],
+                  b.shared.chassis);
+    }
+    for (auto [name, x, y] :
+         {std::tuple{"LuzSetaEsquerda", -0.25f, 0.06f}, std::tuple{"LuzSetaDireita", 0.25f, 0.06f},
+          std::tuple{"LuzFarolBaixo", -0.25f, -0.06f}, std::tuple{"LuzFarolAlto", 0.25f, -0.06f}})
+        b.Box(p, name, {0.025f, 0.018f, 0.004f}, {x, y, -0.006f}, b.shared.chassis);
+}
+
 // Dashboard, steering wheel, seats, the seated driver and the hands; `seatX` is the driver's
 // side (negative: left), eyes at `eye`. The wheel sits 0.5 m ahead of the eyes, 0.45 m lower.
 void AddCab(Builder& b, Vector3 eye, float cabHalfWidth, float dashZ, bool passengerSeat) {
@@ -176,6 +290,7 @@ void AddCab(Builder& b, Vector3 eye, float cabHalfWidth, float dashZ, bool passe
     float seatY = eye.y - 0.75f;
     b.Box(r, "PainelInstrumentos", {cabHalfWidth * 2 - 0.2f, 0.3f, 0.45f},
           {0, eye.y - 0.45f, dashZ}, k.plastic);
+    AddInstruments(b, {eye.x, eye.y - 0.2f, std::min(dashZ - 0.2f, eye.z + 0.62f)});
     Vector3 wheelAt = eye + Vector3(0, -0.45f, 0.5f);
     // The wheel rolls about X; standing up and tilted towards the driver it is a steering wheel.
     b.Mesh(r, "Volante", k.steeringWheel, {k.plastic, k.chrome}, wheelAt, {0, 90, 0})
@@ -234,18 +349,49 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
           k.chrome);
     float cabBottom = frame.center.y - 0.1f;
     float cabTop = cab.center.y + cab.size.y * 0.5f;
-    float cabH = cabTop - cabBottom;
     float cabZ = cab.center.z;
-    b.Box(t, "Cabine", {cab.size.x, cabH, cab.size.z}, {0, cabBottom + cabH * 0.5f, cabZ}, k.paint,
-          kVehicleShellLayer);
-    float cabFront = cabZ + cab.size.z * 0.5f;
-    b.Box(t, "Parabrisa", {cab.size.x - 0.2f, cab.size.y * 0.5f, 0.05f},
-          {0, cab.center.y + cab.size.y * 0.12f, cabFront + 0.01f}, k.glass, kVehicleShellLayer);
-    b.Box(t, "Grade", {1.5f, 0.7f, 0.05f}, {0, cabBottom + 0.55f, cabFront + 0.01f}, k.chrome);
-    for (float side : {-1.f, 1.f})
-        b.Box(t, side < 0 ? "JanelaEsquerda" : "JanelaDireita", {0.05f, 0.7f, cab.size.z * 0.5f},
-              {side * (half + 0.01f), cab.center.y + cab.size.y * 0.12f, cabZ + cab.size.z * 0.15f},
-              k.glass, kVehicleShellLayer);
+    float cabFront = cabZ + cab.size.z * 0.5f, cabRear = cabZ - cab.size.z * 0.5f;
+    // The shell: the lower cab up to the windows, the roof, the back wall and the pillars, with
+    // open windows between them so the cab's inside shows through the glass.
+    const float beltY = cab.center.y - cab.size.y * 0.13f,
+                windowTop = cab.center.y + cab.size.y * 0.37f;
+    const float windowH = windowTop - beltY, windowMid = (beltY + windowTop) / 2;
+    const float sideEnd = cabZ - cab.size.z * 0.1f;  // the side windows end here; sleeper behind
+    b.Box(t, "Cabine", {cab.size.x, beltY - cabBottom, cab.size.z},
+          {0, (cabBottom + beltY) / 2, cabZ}, k.paint, kVehicleShellLayer);
+    b.Box(t, "Teto", {cab.size.x, cabTop - windowTop, cab.size.z},
+          {0, (windowTop + cabTop) / 2, cabZ}, k.paint, kVehicleShellLayer);
+    b.Box(t, "ParedeTraseira", {cab.size.x, windowH, 0.1f}, {0, windowMid, cabRear + 0.05f},
+          k.paint, kVehicleShellLayer);
+    for (float side : {-1.f, 1.f}) {
+        const bool left = side < 0;
+        b.Box(t, left ? "ColunaEsquerda" : "ColunaDireita", {0.1f, windowH, 0.12f},
+              {side * (half - 0.05f), windowMid, cabFront - 0.06f}, k.paint, kVehicleShellLayer);
+        b.Box(t, left ? "LateralTraseiraEsquerda" : "LateralTraseiraDireita",
+              {0.06f, windowH, sideEnd - cabRear},
+              {side * (half - 0.03f), windowMid, (sideEnd + cabRear) / 2}, k.paint,
+              kVehicleShellLayer);
+        // The livery: a stripe along each door and an accent band under the windows.
+        b.Box(t, left ? "FaixaCabineEsquerda" : "FaixaCabineDireita",
+              {0.02f, 0.16f, cab.size.z - 0.3f}, {side * (half + 0.01f), beltY - 0.25f, cabZ},
+              k.stripe, kVehicleShellLayer);
+        b.Box(t, left ? "DetalheCabineEsquerdo" : "DetalheCabineDireito",
+              {0.02f, 0.06f, cab.size.z}, {side * (half + 0.01f), beltY - 0.03f, cabZ}, k.accent,
+              kVehicleShellLayer);
+        b.Box(t, left ? "JanelaEsquerda" : "JanelaDireita",
+              {0.03f, windowH, cabFront - 0.12f - sideEnd},
+              {side * (half - 0.03f), windowMid, (cabFront - 0.12f + sideEnd) / 2}, k.glass);
+    }
+    b.Box(t, "Parabrisa", {cab.size.x - 0.2f, windowH, 0.03f}, {0, windowMid, cabFront - 0.04f},
+          k.glass);
+    // The grille: a chrome frame with dark bars, the maker's badge above it.
+    const float grilleY = cabBottom + 0.55f;
+    b.Box(t, "Grade", {1.5f, 0.7f, 0.05f}, {0, grilleY, cabFront + 0.01f}, k.chrome);
+    for (int bar = 0; bar < 4; ++bar)
+        b.Box(t, "GradeBarra" + std::to_string(bar), {1.36f, 0.07f, 0.03f},
+              {0, grilleY - 0.24f + 0.16f * float(bar), cabFront + 0.04f}, k.chassis);
+    b.Box(t, "Emblema", {0.3f, 0.08f, 0.03f}, {0, grilleY + 0.42f, cabFront + 0.02f}, k.chrome);
+    AddInterior(b, half, cab.center.y - 0.55f, beltY, windowTop, cabFront, cabRear);
 
     if (d.kind == "tractor") {
         b.Box(t, "Defletor", {cab.size.x - 0.2f, 0.5f, cab.size.z * 0.6f},
@@ -316,14 +462,14 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
     b.Box(t, "Teto", {s.size.x - 0.1f, 0.15f, s.size.z - 0.6f}, {0, top + 0.07f, s.center.z},
           k.body, kVehicleShellLayer);
     b.Box(t, "Parabrisa", {s.size.x - 0.2f, s.size.y * 0.45f, 0.05f},
-          {0, top - s.size.y * 0.3f, front + 0.01f}, k.glass, kVehicleShellLayer);
+          {0, top - s.size.y * 0.3f, front + 0.01f}, k.darkGlass, kVehicleShellLayer);
     for (float side : {-1.f, 1.f})
         b.Box(t, side < 0 ? "JanelasEsquerda" : "JanelasDireita",
               {0.05f, s.size.y * 0.35f, s.size.z - 2.2f},
-              {side * (half + 0.01f), top - s.size.y * 0.3f, s.center.z - 0.6f}, k.glass,
+              {side * (half + 0.01f), top - s.size.y * 0.3f, s.center.z - 0.6f}, k.darkGlass,
               kVehicleShellLayer);
     b.Box(t, "Porta", {0.06f, s.size.y * 0.8f, 1.0f},
-          {half + 0.02f, bottom + s.size.y * 0.45f, front - 1.3f}, k.glass, kVehicleShellLayer);
+          {half + 0.02f, bottom + s.size.y * 0.45f, front - 1.3f}, k.darkGlass, kVehicleShellLayer);
     b.Box(t, "ParaChoque", {s.size.x, 0.35f, 0.2f}, {0, bottom + 0.2f, front}, k.chrome);
     // Seated passengers along both windows (hidden until a job boards them).
     GameObject* passengers = b.Group("CargaPassageiros", t);
@@ -341,8 +487,15 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
     AddLamps(b, front + 0.03f, rear - 0.03f, half, bottom + 0.55f, bottom + 0.7f, true);
     AddMirrors(b, half, top - 0.8f, front - 0.2f, 0.45f);
     AddBeacon(b, {0, top + 0.2f, front - 1.5f});
+    b.Box(t, "FaixaLateralEsquerda", {0.02f, 0.2f, s.size.z - 1},
+          {-half - 0.01f, bottom + 1.05f, s.center.z}, k.stripe, kVehicleShellLayer);
+    b.Box(t, "FaixaLateralDireita", {0.02f, 0.2f, s.size.z - 1},
+          {half + 0.01f, bottom + 1.05f, s.center.z}, k.stripe, kVehicleShellLayer);
     Vector3 eye{-half * 0.5f, bottom + 1.9f, front - 1.1f};
     AddCab(b, eye, half, front - 0.5f, false);
+    // The floor and lining the driver sees once the body is hidden.
+    b.Box(&b.root.transform(), "Assoalho", {s.size.x - 0.12f, 0.04f, s.size.z - 0.2f},
+          {0, bottom + 0.75f, s.center.z}, k.plastic);
     b.Point("PivotCam", {0, top, s.center.z});
 }
 
@@ -359,8 +512,29 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
     b.Box(t, "Lataria", lower.size, lower.center, k.paint, kVehicleShellLayer);
     b.Box(t, "Teto", {upper.size.x, 0.06f, upper.size.z * 0.8f},
           {0, upper.center.y + upper.size.y * 0.5f, upper.center.z}, k.paint, kVehicleShellLayer);
-    b.Box(t, "Cabine", upper.size - Vector3(0, 0.05f, 0), upper.center, k.glass,
-          kVehicleShellLayer);
+    b.Box(t, "Cabine", upper.size - Vector3(0, 0.05f, 0), upper.center, k.glass);
+    // Pillars holding the roof, at the glasshouse's four corners.
+    for (float side : {-1.f, 1.f})
+        for (float end : {-1.f, 1.f})
+            b.Box(t,
+                  std::string("Coluna") + (end > 0 ? "Dianteira" : "Traseira") +
+                      (side < 0 ? "Esquerda" : "Direita"),
+                  {0.07f, upper.size.y - 0.05f, 0.1f},
+                  {side * (upper.size.x * 0.5f - 0.03f), upper.center.y,
+                   upper.center.z + end * (upper.size.z * 0.5f - 0.06f)},
+                  k.paint, kVehicleShellLayer);
+    b.Box(t, "FaixaCapo", {0.3f, 0.01f, front - upper.center.z - upper.size.z * 0.5f},
+          {0, lower.center.y + lower.size.y * 0.5f + 0.005f,
+           (front + upper.center.z + upper.size.z * 0.5f) / 2},
+          k.stripe, kVehicleShellLayer);
+    for (float side : {-1.f, 1.f})
+        b.Box(t, side < 0 ? "FaixaLateralEsquerda" : "FaixaLateralDireita",
+              {0.02f, 0.06f, lower.size.z - 0.4f},
+              {side * (half + 0.01f), lower.center.y + 0.1f, lower.center.z}, k.accent,
+              kVehicleShellLayer);
+    // The grille between the headlamps.
+    b.Box(t, "Grade", {lower.size.x * 0.45f, 0.16f, 0.03f},
+          {0, lower.center.y + lower.size.y * 0.1f, front + 0.01f}, k.chassis);
     for (float z : {front, rear})
         b.Box(t, z > 0 ? "ParaChoqueDianteiro" : "ParaChoqueTraseiro", {lower.size.x, 0.18f, 0.12f},
               {0, lower.center.y - lower.size.y * 0.3f, z}, k.plastic);
@@ -382,6 +556,9 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
     AddBeacon(b, {0, upper.center.y + upper.size.y * 0.5f + 0.1f, upper.center.z});
     Vector3 eye{-0.38f, upper.center.y + 0.05f, upper.center.z + 0.05f};
     AddCab(b, eye, upper.size.x * 0.5f, upper.center.z + upper.size.z * 0.5f - 0.1f, true);
+    AddInterior(b, half, upper.center.y + 0.05f - 0.9f, lower.center.y + lower.size.y * 0.5f,
+                upper.center.y + upper.size.y * 0.5f, upper.center.z + upper.size.z * 0.5f,
+                upper.center.z - upper.size.z * 0.5f);
     b.Point("PivotCam", {0, upper.center.y + upper.size.y * 0.5f, lower.center.z});
 }
 
@@ -464,7 +641,7 @@ VisualBuilder MakeVehicleVisual(const std::string& kind, TrailerBody body) {
     return [kind, body, parts](GameObject& root, const VehicleDefinition& d) {
         if (!*parts) *parts = MakeSharedParts(kind, d.wheelRadius);
         Builder b{root, **parts};
-        AddWheels(b);
+        AddWheels(b, d.wheelRadius);
         if (kind == "tractor" || kind == "dump" || kind == "box")
             BuildTruck(b, d);
         else if (kind == "bus")

@@ -25,7 +25,14 @@ void CameraMouseOrbit::Initialize(Transform& self) {
 
 void CameraMouseOrbit::SetTrailer() {
     World* world = rig_ ? &rig_->world() : World::Current();
-    GameObject* found = world ? world->FindWithTag("Trailer") : nullptr;
+    // With several trailers about (the depots' bays), the one in tow is the one to frame.
+    GameObject* found = nullptr;
+    if (world)
+        for (GameObject* candidate : world->FindGameObjectsWithTag("Trailer")) {
+            auto* towed = candidate->GetComponent<VehicleTrailer>();
+            if (!found || (towed && towed->attached)) found = candidate;
+            if (towed && towed->attached) break;
+        }
     if (!found) {
         isTrailerAttached = false;
         _distance = 0;
@@ -45,22 +52,30 @@ void CameraMouseOrbit::Orbit(Vector2 delta) {
 bool CameraMouseOrbit::Blocked(Transform* target, Vector3 from, Vector3 to, RaycastHit& hit) const {
     const Transform* truck = target->root();
     const Transform* towed = trailer ? trailer->root() : nullptr;
-    // The first hits may be the truck's own bodywork: step past them along the line.
-    Vector3 start = from;
-    for (int i = 0; i < 8; ++i) {
-        if (!Physics::Linecast(start, to, hit, collisionLayers, QueryTriggerInteraction::Ignore))
+    Vector3 line = to - from;
+    float length = glm::length(line);
+    if (length < 1e-4f) return false;
+    Vector3 dir = line / length;
+    // A ball of the camera's radius swept from the target: it stops short of a wall by that
+    // radius, and catches the corners a thin line would slip past. The first hits may be the
+    // truck's own bodywork: sweep on from just beyond each of them.
+    float travelled = 0;
+    for (int i = 0; i < 16; ++i) {
+        Vector3 start = from + dir * travelled;
+        if (!Physics::SphereCast(start, collisionRadius, dir, hit, length - travelled,
+                                 collisionLayers, QueryTriggerInteraction::Ignore))
             return false;
         Transform* t = hit.transform();
         bool own = t && (t->IsChildOf(truck) || (towed && t->IsChildOf(towed)));
+        travelled += hit.distance;
         if (!own) {
-            hit.distance = glm::length(hit.point - from);
+            hit.distance = travelled;
+            hit.point = from + dir * travelled;  // where the ball's centre stops
             return true;
         }
-        Vector3 dir = to - start;
-        float len = glm::length(dir);
-        if (len < 1e-4f) return false;
-        start = hit.point + dir / len * 0.05f;
-        if (glm::dot(to - start, dir) <= 0) return false;
+        // Past the touched face: the ball goes wholly inside, whose faces it then leaves.
+        travelled += 2 * collisionRadius + 0.05f;
+        if (travelled >= length) return false;
     }
     return false;
 }

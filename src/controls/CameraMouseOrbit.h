@@ -1,5 +1,5 @@
 // CameraMouseOrbit: the orbit view around the truck, driven by drags and pinches (or the
-// mouse and its wheel on desktop), pulling back while a trailer is in tow.
+// mouse and its wheel on desktop), pulling back while a trailer is in tow and in before walls.
 #pragma once
 
 #include "controls/CameraMode.h"
@@ -37,6 +37,7 @@ public:
     Ref<Transform> trailer;
     // Layers the camera may not pass through; the followed truck and its trailer never stop it.
     int collisionLayers = kDefaultRaycastLayers;
+    float collisionRadius = 0.3f;  // m: the ball swept for the wall test, the camera's clearance
     float _horizontalSpeed = 5, _verticalSpeed = 2.5f;
 
     // Coupling: looks up the trailer (tagged "Trailer") and its camera distance.
@@ -56,7 +57,7 @@ public:
                   minDistance, maxDistance, distanceSpeed, distanceDamping, initialX, initialY,
                   m_orbitX, m_orbitY, m_orbitDistance, orbit, wantedYawRotationAngle, orjYlimit, x,
                   y, CurrentRotation, orbitArea, isEditor, trailerMinDistance, isTrailerAttached,
-                  _distance, t, m_camera, trailer, collisionLayers)
+                  _distance, t, m_camera, trailer, collisionLayers, collisionRadius)
 
 private:
     void Orbit(Vector2 delta);

@@ -57,8 +57,12 @@ void MobileButtons::Awake() {
 
 void MobileButtons::Start() {
     if (HoldButton* b = brakeButton.get())
-        if (auto* rt = b->GetComponent<RectTransform>())
+        if (auto* rt = b->GetComponent<RectTransform>()) {
             orgBrakeButtonPos = Vector3(rt->anchoredPosition, 0);
+            orgBrakeAnchorMin_ = rt->anchorMin;
+            orgBrakeAnchorMax_ = rt->anchorMax;
+            orgBrakePivot_ = rt->pivot;
+        }
     ToggleParkBrake();
     SyncEngineBrakeFromVehicle();
 }
@@ -148,7 +152,12 @@ void MobileButtons::SwitchTiltOff() {
 void MobileButtons::RestoreBrakeButton() {
     HoldButton* b = brakeButton.get();
     RectTransform* rt = b ? b->GetComponent<RectTransform>() : nullptr;
-    if (rt && orgBrakeButtonPos != Vector3(0)) rt->anchoredPosition = Vector2(orgBrakeButtonPos);
+    if (rt && orgBrakeButtonPos != Vector3(0)) {
+        rt->anchoredPosition = Vector2(orgBrakeButtonPos);
+        rt->anchorMin = orgBrakeAnchorMin_;
+        rt->anchorMax = orgBrakeAnchorMax_;
+        rt->pivot = orgBrakePivot_;
+    }
 }
 
 void MobileButtons::ApplyLayout(MobileController type) {
@@ -180,7 +189,12 @@ void MobileButtons::ApplyLayout(MobileController type) {
             HoldButton* left = leftButton.get();
             auto* brakeRt = brake ? brake->GetComponent<RectTransform>() : nullptr;
             auto* leftRt = left ? left->GetComponent<RectTransform>() : nullptr;
-            if (brakeRt && leftRt) brakeRt->anchoredPosition = leftRt->anchoredPosition;
+            if (brakeRt && leftRt) {
+                brakeRt->anchorMin = leftRt->anchorMin;
+                brakeRt->anchorMax = leftRt->anchorMax;
+                brakeRt->pivot = leftRt->pivot;
+                brakeRt->anchoredPosition = leftRt->anchoredPosition;
+            }
             Show(steeringWheel, false);
             Show(NOSButton, canUseNos);
             Show(joystick, false);

@@ -78,6 +78,9 @@ private:
     void Recolour(Button* button, bool on, Color onColor, Color offColor);
     float Key(Input* in, const char* a, const char* b = nullptr) const;
     VehicleInputs published_;
+    // The brake's home anchoring: the left button may hang from another corner of the screen,
+    // so taking its place takes its anchors too, and going home restores them.
+    Vector2 orgBrakeAnchorMin_{0}, orgBrakeAnchorMax_{0}, orgBrakePivot_{0};
 };
 
 }  // namespace boleia

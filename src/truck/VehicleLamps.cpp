@@ -54,10 +54,19 @@ void VehicleLamps::LateUpdate() {
     }
     bool beams = c->lowBeamHeadLightsOn || c->highBeamHeadLightsOn;
     Set(head_, beams);
+    const bool high = c->highBeamHeadLightsOn;
     for (Ref<Light>& l : beams_) {
         if (!l) continue;
         if (l->enabled() != beams) l->SetEnabled(beams);
-        l->range = c->highBeamHeadLightsOn ? highBeamRangeM : lowBeamRangeM;
+        if (!beams) continue;
+        l->range = high ? highBeamRangeM : lowBeamRangeM;
+        l->intensity = high ? highBeamIntensity : lowBeamIntensity;
+        l->spotAngle = high ? highBeamSpotAngle : lowBeamSpotAngle;
+        // Aimed down by the beam's pitch, keeping the lamp's own outward turn.
+        Transform& t = l->transform();
+        const Vector3 e = t.localEulerAngles();
+        const float pitch = high ? highBeamPitchDeg : lowBeamPitchDeg;
+        if (std::abs(e.x - pitch) > 1e-3f) t.SetLocalEulerAngles({pitch, e.y, e.z});
     }
     Set(tail_, beams || c->brakeInput > 0.1f);
     Set(reverse_, c->direction < 0);

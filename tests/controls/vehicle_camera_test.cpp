@@ -218,21 +218,31 @@ TEST_F(CameraTest, OrbitFollowsTheTrucksHeading) {
 }
 
 TEST_F(CameraTest, AWallPullsTheOrbitInButNeverBelowTheMinimumDistance) {
+    // The camera is a ball of collisionRadius: it stops that far short of the wall's face, and a
+    // wall whose edge stands just beside the line of sight (a corner) stops it too.
+    const float r = 0.3f;
     struct Case {
-        float wallZ;
-        float distance;
-    } cases[] = {{-7, 7}, {-2, 5}};
+        float wallX, wallZ;  // centre of a 20 m wide, 0.5 m thick wall
+        float distance;      // the distance the orbit settles at
+    } cases[] = {
+        {0, -7, (6.75f - r) * 1.0072f},  // straight behind: the ball's centre 0.3 m off the face
+        {0, -2, 5},                      // too close: the request never drops below minDistance
+        {10.15f, -7, 6.54f},  // a corner 0.15 m beside the line: a thin ray would pass it
+    };
     for (const Case& c : cases) {
         GameObject* wall = t.world().CreateObject("Muro");
         wall->AddComponent<BoxCollider>()->size = {20, 20, 0.5f};
-        wall->transform().localPosition = {0, 1.5f, c.wallZ};
+        wall->transform().localPosition = {c.wallX, 1.5f, c.wallZ};
         rig->Iniciar(&truck->transform());
         rig->mouseOrbit.initialY = 0;
         rig->mouseOrbit.distance = 10;
         rig->mouseOrbit.m_orbitY = rig->mouseOrbit.y = 0;
         t.StepSeconds(1);
-        EXPECT_NEAR(rig->mouseOrbit.distance, c.distance, 0.4) << c.wallZ;
-        EXPECT_GT(rig->transform().position().z, c.wallZ - 0.01f) << "never through the wall";
+        EXPECT_NEAR(rig->mouseOrbit.distance, c.distance, 0.15) << c.wallX << " " << c.wallZ;
+        if (c.wallX == 0) {
+            EXPECT_GT(rig->transform().position().z, c.wallZ + 0.25f + r - 0.02f)
+                << "the ball stays clear of the face";
+        }
         t.world().Destroy(wall);
         t.Step();
     }

@@ -1,47 +1,28 @@
-// Two service instances sharing one Redis: sign-in, rooms, join codes and relaying.
+// Two service instances sharing one Redis: sign-in, rooms, join codes and relaying, also
+// while Redis hangs or the relay is flooded with binds.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "services/relay_client.h"
+#include "services/relay_protocol.h"
+#include "support/processes.h"
+#include "support/relay_peers.h"
 #include "support/service_fixture.h"
 
 namespace boleia::services::testing {
 namespace {
 
-int FreeTcpPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
-
 class RedisScaleOutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v redis-server >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "redis-server is not installed";
-        port_ = FreeTcpPort();
-        const std::string start = "redis-server --port " + std::to_string(port_) +
-                                  " --bind 127.0.0.1 --save '' --daemonize yes >/dev/null";
-        ASSERT_EQ(std::system(start.c_str()), 0);
-        started_ = true;
-        const std::string ping = "redis-cli -p " + std::to_string(port_) + " ping >/dev/null 2>&1";
-        for (int i = 0; i < 100 && std::system(ping.c_str()) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string why;
+        if (!redis_.Start(&why)) GTEST_SKIP() << why;
         for (int i = 0; i < 2; ++i) {
             ServerOptions o = TestOptions(&clock_);
-            o.redisAddress = "127.0.0.1:" + std::to_string(port_);
+            o.redisAddress = redis_.Address();
             o.instanceId = i == 0 ? "alpha" : "beta";
             servers_[i] = std::make_unique<Server>(o);
             std::string error;
@@ -53,10 +34,6 @@ protected:
         for (auto& a : apis_) a.reset();
         for (auto& s : servers_)
             if (s) s->Stop();
-        if (started_)
-            std::system(
-                ("redis-cli -p " + std::to_string(port_) + " shutdown nosave >/dev/null 2>&1")
-                    .c_str());
     }
     Player SignIn(int via, const json& body = json::object()) {
         Reply r = apis_[via]->Post("/v1/auth/anonymous", body);
@@ -65,8 +42,7 @@ protected:
     }
 
     ManualClock clock_;
-    int port_ = 0;
-    bool started_ = false;
+    RedisProcess redis_;
     std::unique_ptr<Server> servers_[2];
     std::unique_ptr<Api> apis_[2];
 };
@@ -141,6 +117,104 @@ TEST_F(RedisScaleOutTest, JoinCodesResolveEverywhereAndPointAtTheCarryingRelay) 
     std::string error;
     EXPECT_FALSE(elsewhere.Bind(1000, &error));
     EXPECT_NE(error.find("unknown allocation"), std::string::npos) << error;
+}
+
+TEST_F(RedisScaleOutTest, TheRelayKeepsForwardingWhileRedisHangs) {
+    Player owner = SignIn(0);
+    json a = apis_[0]->Post("/v1/relay/allocations", {{"maxConnections", 4}}, owner.token).body;
+    std::string code =
+        apis_[0]
+            ->Post("/v1/relay/allocations/" + a["allocationIdHex"].get<std::string>() + "/joincode",
+                   json::object(), owner.token)
+            .body["joinCode"];
+    json j = apis_[1]->Post("/v1/relay/join", {{"joinCode", code}}, SignIn(1).token).body;
+    RelayClient host(RelayConfigFor(a, false)), client(RelayConfigFor(j, false));
+    std::string error;
+    ASSERT_TRUE(host.Bind(2000, &error)) << error;
+    ASSERT_TRUE(client.Bind(2000, &error)) << error;
+
+    // Redis stops answering. Binds that need a store read wait on the store thread; the
+    // datagram thread carries on with what it has.
+    ASSERT_EQ(kill(redis_.Pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{redis_.Pid()};
+    RelayClientConfig made = RelayConfigFor(j, false);
+    for (int i = 0; i < 3; ++i) {
+        made.allocationId = RandomBytes(relay::kAllocationIdBytes);
+        RelayClient needsTheStore(made);
+        ASSERT_TRUE(needsTheStore.Open(&error));
+        const Bytes cookie = FetchCookie(needsTheStore, made);
+        ASSERT_FALSE(cookie.empty());
+        needsTheStore.SendRaw(relay::EncodeBind(made.allocationId, made.connectionData, 2, made.key,
+                                                nullptr, cookie));
+    }
+    const Bytes ping = ToBytes("ping"), pong = ToBytes("pong");
+    RelayEvent e;
+    // A store read takes 2 s to fail; a relay that waited for the three above would miss
+    // these deadlines.
+    ASSERT_TRUE(client.SendTo(0, ping.data(), ping.size()));
+    ASSERT_TRUE(ReceiveType(host, RelayEvent::Type::Data, &e, 1500));
+    ASSERT_TRUE(host.SendTo(e.peer, pong.data(), pong.size()));
+    ASSERT_TRUE(ReceiveType(client, RelayEvent::Type::Data, &e, 1500));
+    EXPECT_EQ(std::string(e.payload.begin(), e.payload.end()), "pong");
+}
+
+TEST_F(RedisScaleOutTest, ABindThatWaitsForTheStoreIsAnsweredOnceItIsBack) {
+    Player owner = SignIn(0);
+    json a = apis_[0]->Post("/v1/relay/allocations", {{"maxConnections", 2}}, owner.token).body;
+    std::string code =
+        apis_[0]
+            ->Post("/v1/relay/allocations/" + a["allocationIdHex"].get<std::string>() + "/joincode",
+                   json::object(), owner.token)
+            .body["joinCode"];
+    RelayClient host(RelayConfigFor(a, true));
+    std::string error;
+    ASSERT_TRUE(host.Bind(2000, &error)) << error;
+    // Joined through beta: alpha's relay has never seen this allocation.
+    json j = apis_[1]->Post("/v1/relay/join", {{"joinCode", code}}, SignIn(1).token).body;
+    RelayClient client(RelayConfigFor(j, true));
+
+    ASSERT_EQ(kill(redis_.Pid(), SIGSTOP), 0);
+    bool bound = false;
+    std::thread binding([&] { bound = client.Bind(5000, &error); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(redis_.Pid(), SIGCONT);
+    binding.join();
+    ASSERT_TRUE(bound) << error;
+    EXPECT_EQ(client.Index(), 1);
+    RelayEvent e;
+    EXPECT_TRUE(ReceiveType(host, RelayEvent::Type::PeerJoined, &e));
+}
+
+TEST_F(RedisScaleOutTest, AFloodOfBindsLeavesARealBindThrough) {
+    Player host = SignIn(0);
+    json a = apis_[0]->Post("/v1/relay/allocations", {{"maxConnections", 2}}, host.token).body;
+    std::string code =
+        apis_[0]
+            ->Post("/v1/relay/allocations/" + a["allocationIdHex"].get<std::string>() + "/joincode",
+                   json::object(), host.token)
+            .body["joinCode"];
+    RelayClient h(RelayConfigFor(a, true));
+    std::string error;
+    ASSERT_TRUE(h.Bind(2000, &error)) << error;
+    BindFlood flood(servers_[0]->RelaySecurePort(), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Joined through the other instance: alpha's relay has to read the allocation.
+    json j = apis_[1]->Post("/v1/relay/join", {{"joinCode", code}}, SignIn(1).token).body;
+    RelayClient c(RelayConfigFor(j, true));
+    ASSERT_TRUE(c.Bind(5000, &error)) << error;
+    RelayEvent e;
+    bool heard = false;
+    const Bytes hello = ToBytes("hello");
+    for (int i = 0; i < 20 && !heard; ++i) {
+        ASSERT_TRUE(c.SendTo(0, hello.data(), hello.size()));
+        heard = ReceiveType(h, RelayEvent::Type::Data, &e, 250);
+    }
+    flood.Stop();
+    EXPECT_TRUE(heard);
+    EXPECT_GT(flood.CookiesEchoed(), 0u);
 }
 
 }  // namespace

@@ -113,18 +113,26 @@ TEST_P(RelayForwardingTest, ReplayedBindIsRefused) {
     RelayClientConfig cfg = RelayConfigFor(allocation, Secure());
     Bytes pub(crypto_kx_PUBLICKEYBYTES), sec(crypto_kx_SECRETKEYBYTES);
     crypto_kx_keypair(pub.data(), sec.data());
-    Bytes bind = relay::EncodeBind(cfg.allocationId, cfg.connectionData, 42, cfg.key,
-                                   Secure() ? &pub : nullptr);
     RelayClient first(cfg), attacker(cfg);
     std::string error;
     ASSERT_TRUE(first.Open(&error) && attacker.Open(&error)) << error;
+    const Bytes cookie = FetchCookie(first, cfg);
+    ASSERT_EQ(cookie.size(), relay::kCookieBytes);
+    Bytes bind = relay::EncodeBind(cfg.allocationId, cfg.connectionData, 42, cfg.key,
+                                   Secure() ? &pub : nullptr, cookie);
     Bytes answer;
     ASSERT_TRUE(first.SendRaw(bind));
     ASSERT_TRUE(first.ReceiveRaw(&answer, 2000));
     EXPECT_EQ(answer[0], relay::kBindOk);
 
-    ASSERT_TRUE(attacker.SendRaw(bind));  // the same bytes, captured and sent again
+    // The same bytes, captured and sent again: from another address the cookie is wrong,
+    // so the relay only hands that address a cookie of its own ...
+    ASSERT_TRUE(attacker.SendRaw(bind));
     ASSERT_TRUE(attacker.ReceiveRaw(&answer, 2000));
+    EXPECT_EQ(answer[0], relay::kCookie);
+    // ... and from the bound address itself the nonce is used up.
+    ASSERT_TRUE(first.SendRaw(bind));
+    ASSERT_TRUE(first.ReceiveRaw(&answer, 2000));
     EXPECT_EQ(answer, (Bytes{relay::kRefused, relay::kReplay}));
     EXPECT_EQ(server->GetMetrics().Errors("relay_replay"), 1u);
 }

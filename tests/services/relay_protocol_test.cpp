@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
+#include "services/relay_cookie.h"
 #include "services/relay_protocol.h"
 
 namespace boleia::services::relay {
@@ -40,11 +43,59 @@ TEST(BindFrame, ParsesOnlyWellFormedBinds) {
     longer.push_back(0);
     EXPECT_FALSE(ParseBind(longer, false));
     Bytes lying = plain;
-    lying[18] = 200;  // connection data longer than the datagram
+    lying[19] = 200;  // connection data longer than the datagram
     EXPECT_FALSE(ParseBind(lying, false));
     Bytes badVersion = plain;
     badVersion[1] = 9;
     EXPECT_FALSE(ParseBind(badVersion, false));
+
+    const Bytes cookie(kCookieBytes, 6);
+    Bytes echoed = EncodeBind(id, conn, 9, key, &pub, cookie);
+    auto withCookie = ParseBind(echoed, true);
+    ASSERT_TRUE(withCookie);
+    EXPECT_EQ(Bytes(withCookie->cookie.begin(), withCookie->cookie.end()), cookie);
+    EXPECT_EQ(Bytes(withCookie->allocationId.begin(), withCookie->allocationId.end()), id);
+    EXPECT_TRUE(HmacValid(key, withCookie->signedPart, withCookie->hmac));  // covers the cookie
+    EXPECT_FALSE(ParseBind(EncodeBind(id, conn, 9, key, &pub, Bytes(5, 6)), true));
+}
+
+TEST(BindCookie, HoldsOnlyForItsAddressAllocationAndTime) {
+    RelayCookies cookies;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7f000001);
+    from.sin_port = htons(40000);
+    const Bytes id(kAllocationIdBytes, 1);
+    const int64_t t = 1'000'000;
+    const Bytes cookie = cookies.Make(0, from, id, t);
+    ASSERT_EQ(cookie.size(), kCookieBytes);
+
+    sockaddr_in otherPort = from, otherHost = from;
+    otherPort.sin_port = htons(40001);
+    otherHost.sin_addr.s_addr = htonl(0x7f000002);
+    const Bytes otherId(kAllocationIdBytes, 2);
+    struct Case {
+        const char* what;
+        uint8_t endpoint;
+        const sockaddr_in& at;
+        const Bytes& allocation;
+        int64_t nowMs;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"same", 0, from, id, t, true},
+        {"next bucket", 0, from, id, t + RelayCookies::kBucketMs, true},
+        {"two buckets on", 0, from, id, t + 2 * RelayCookies::kBucketMs, false},
+        {"other endpoint", 1, from, id, t, false},
+        {"other port", 0, otherPort, id, t, false},
+        {"other host", 0, otherHost, id, t, false},
+        {"other allocation", 0, from, otherId, t, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cookies.Valid(cookie, c.endpoint, c.at, c.allocation, c.nowMs), c.valid)
+            << c.what;
+    EXPECT_FALSE(RelayCookies().Valid(cookie, 0, from, id, t)) << "another relay's secret";
+    EXPECT_FALSE(cookies.Valid(Bytes(kCookieBytes - 1, 0), 0, from, id, t));
 }
 
 TEST(SealedFrame, RoundTripsAndRefusesTamperingAndReplay) {

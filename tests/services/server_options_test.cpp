@@ -163,5 +163,35 @@ TEST(SecretFile, MadeOnceWithOwnerOnlyModeThenReadBack) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ServerOptions, AllocationTimeToLiveIsInSeconds) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* env;  // BOLEIA_ALLOCATION_TTL, or null
+        bool ok;
+        int64_t ttlMs;
+    };
+    const Case cases[] = {
+        {{}, nullptr, true, 30'000},
+        {{"--allocation-ttl", "5"}, nullptr, true, 5'000},
+        {{}, "90", true, 90'000},
+        {{"--allocation-ttl=2"}, "90", true, 2'000},
+        {{"--allocation-ttl", "0"}, nullptr, false, 0},
+        {{"--allocation-ttl", "3601"}, nullptr, false, 0},
+        {{"--allocation-ttl", "1.5"}, nullptr, false, 0},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        if (c.env) env.vars["BOLEIA_ALLOCATION_TTL"] = c.env;
+        ServerOptions o;
+        std::string error;
+        bool help = false;
+        ASSERT_EQ(ParseOptions(c.args, env.Fn(), &o, &error, &help), c.ok) << error;
+        if (c.ok)
+            EXPECT_EQ(o.allocationTtlMs, c.ttlMs);
+        else
+            EXPECT_NE(error.find("--allocation-ttl"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace boleia::services

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 extern char** environ;
@@ -43,16 +46,44 @@ int WaitExit(pid_t pid, int seconds) {
     return -1;
 }
 
-int FreeLoopbackPort(int socketType) {
+namespace {
+
+// The lowest port the kernel hands out to sockets that bind no port of their own.
+int EphemeralRangeStart() {
+    int low = 32768, high = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d %d", &low, &high) != 2) low = 32768;
+        std::fclose(f);
+    }
+    return low;
+}
+
+bool CanBind(int socketType, int port) {
     int fd = socket(AF_INET, socketType, 0);
+    if (fd < 0) return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    a.sin_port = htons(uint16_t(port));
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
-    return ntohs(a.sin_port);
+    return ok;
+}
+
+}  // namespace
+
+// Below the ephemeral range: parallel tests open thousands of client sockets, and the kernel
+// would otherwise give one of them the port between our release and the server's bind.
+int FreeLoopbackPort(int socketType) {
+    static std::mt19937 random(std::random_device{}() ^ uint32_t(getpid()));
+    const int high = std::min(EphemeralRangeStart(), 65536) - 1;
+    const int low = std::max(1024, high - 20000);
+    std::uniform_int_distribution<int> pick(low, high);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = pick(random);
+        if (CanBind(socketType, port)) return port;
+    }
+    return 0;
 }
 
 std::string EnvOr(const char* name) {

@@ -14,7 +14,8 @@ namespace boleia::test {
 pid_t SpawnProcess(std::vector<std::string> args, const std::vector<std::string>& env = {});
 // The exit code, 128 for a signal, or -1 after `seconds` (the child is then killed).
 int WaitExit(pid_t pid, int seconds);
-// A loopback port that was free a moment ago (bound, read, released): SOCK_STREAM or SOCK_DGRAM.
+// A loopback port that was free a moment ago (SOCK_STREAM or SOCK_DGRAM), picked at random
+// below the kernel's ephemeral range so that no client socket is given it meanwhile.
 int FreeLoopbackPort(int socketType);
 // The environment variable, or "".
 std::string EnvOr(const char* name);

@@ -78,10 +78,18 @@ void ShowSimulatedOverlay(const std::shared_ptr<AdState>& state,
     bool rewarded = state->kind == AdKind::Rewarded;
 
     GameObject* canvas = CreateCanvas(world, "AnuncioSimulado", kOverlaySortingOrder);
+    // Never smaller than its 1280x720 reference, whatever the window's shape.
+    canvas->GetComponent<Canvas>()->scaleMode = CanvasScaleMode::Expand;
     world.DontDestroyOnLoad(canvas);
     Transform* root = &canvas->transform();
-    // The backdrop is a raycast target over the whole screen, so no touch reaches the game's UI.
-    CreatePanel(root, "Fundo", {0.02f, 0.02f, 0.04f, 0.97f}, 0);
+    // The backdrop is opaque and a raycast target over the whole screen: an ad hides the game
+    // entirely and no touch reaches the game's UI.
+    CreatePanel(root, "Fundo", {0.02f, 0.02f, 0.04f, 1}, 0);
+    // The advert itself: a bright card, as an ad network's creative would fill the screen.
+    GameObject* creative = CreatePanel(root, "Peca", {0.12f, 0.36f, 0.72f, 1}, 28);
+    Rect(*creative)->SetAnchored({0.5f, 0.45f}, {0, 0}, {1100, 520});
+    GameObject* band = CreatePanel(&creative->transform(), "Faixa", {0.98f, 0.66f, 0.10f, 1}, 0);
+    Rect(*band)->SetAnchored({0.5f, 1}, {0, -20}, {1100, 24}, {0.5f, 1});
 
     Text* title = CreateText(root, "Titulo", "Anúncio", 64);
     title->bold = true;

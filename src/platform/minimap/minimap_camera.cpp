@@ -24,7 +24,8 @@ void MiniMapCamera::Awake() {
     cam->backgroundColor = Color{0.16f, 0.22f, 0.16f, 1};
     cam->allowHDR = false;
     cam->allowMSAA = false;
-    cam->depth = -10;  // before the screen cameras
+    cam->fixedDaylight = true;  // the map reads the same at midnight as at noon
+    cam->depth = -10;           // before the screen cameras
     camera_ = cam;
     Place();
 }

@@ -1,6 +1,7 @@
 // MiniMapCamera: the overhead camera a vehicle carries for the minimap. It looks straight down
 // from `heightM` above its target, turned with the target's heading, and draws into its own
-// render texture (the minimap picture). Disabling the component switches the camera off.
+// render texture (the minimap picture), under a fixed daylight whatever the sky's hour.
+// Disabling the component switches the camera off.
 #pragma once
 
 #include <memory>

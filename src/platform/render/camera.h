@@ -35,6 +35,9 @@ public:
     std::shared_ptr<RenderTexture> targetTexture;
     bool allowHDR = true;   // post-processing needs it; off for cheap views (mirrors)
     bool allowMSAA = true;  // multisampling when the quality level has it
+    // true: drawn under a fixed clear-noon light (a high white sun, the default ambient, no
+    // shadows), whatever the sky's hour: maps read the same at midnight as at noon.
+    bool fixedDaylight = false;
 
     // Renders this camera now, once, whether it is enabled or not (the renderer skips a
     // disabled camera in the frame but a hand render still draws). Does nothing headless.
@@ -46,7 +49,7 @@ public:
     bool WantsFrameHooks() const override { return false; }
     BOLEIA_FIELDS(Camera, fieldOfView, focalLength, sensorSize, lensShift, nearClipPlane,
                   farClipPlane, cullingMask, clearFlags, backgroundColor, depth, allowHDR,
-                  allowMSAA)
+                  allowMSAA, fixedDaylight)
 
 private:
     float seenFieldOfView_ = 60;

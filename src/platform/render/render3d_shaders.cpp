@@ -50,6 +50,7 @@ uniform float uMetallic;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform float uExposure;  // the eye's adaptation: 1 by day, above 1 at night
 uniform vec3 uSunDir;    // the way sunlight travels
 uniform vec3 uSunColor;  // colour x intensity; black without a sun
 uniform int uLightCount;
@@ -126,12 +127,15 @@ void main() {
         }
         float nl = max(dot(n, ld), 0.0);
         if (nl <= 0.0 || attenuation <= 0.0) continue;
+        // A lamp's beam is shaped to throw light along the road: a surface it grazes far ahead
+        // still gets a third of what one facing it would.
+        if (uLightColor[i].w > 0.5) nl = mix(0.35, 1.0, nl);
         vec3 h = normalize(ld + v);
         float specular = pow(max(dot(n, h), 0.0), specPower) * specScale;
         color += (albedo * nl + vec3(specular)) * uLightColor[i].rgb * attenuation;
     }
     color += uEmission * texture(uEmissionMap, vec2(vUv.x, mix(vUv.y, 1.0 - vUv.y, uFlipV.y))).rgb;
-    fragColor = vec4(color, base.a);
+    fragColor = vec4(color * uExposure, base.a);
 }
 )";
 

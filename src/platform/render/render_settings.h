@@ -26,6 +26,9 @@ struct RenderEnvironment {
     Color ambientSky{0.52f, 0.57f, 0.66f};     // light from above
     Color ambientGround{0.28f, 0.26f, 0.24f};  // light bounced from below
     float ambientIntensity = 1;
+    // Multiplies every lit surface, lamps included: the eye's adaptation. 1 by day; a sky
+    // raises it at night so that moonlit roads read (the sky itself is not scaled).
+    float exposure = 1;
 };
 
 class RenderSettings : public WorldSystem {

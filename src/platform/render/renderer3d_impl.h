@@ -111,6 +111,7 @@ struct Renderer3D::Impl {
         Vector3 sunDir{0, -1, 0};
         Vector3 sunColor{0};
         Vector3 ambientSky{0}, ambientGround{0};
+        float exposure = 1;
         float shadowStrength = 1;
         float shadowTexel = 0, shadowNormalOffset = 0, shadowFadeStart = 0, shadowFadeEnd = 0;
         int shadowTaps = 1;

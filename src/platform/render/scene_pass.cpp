@@ -78,21 +78,30 @@ void Renderer3D::Impl::DrawCamera(Camera& camera, const DrawTarget& target,
     cu.viewProj = proj * view;
     cu.position = eye;
     float daylight = 0.3f;
-    if (sun) {
+    if (camera.fixedDaylight) {
+        // A sun high in the south-east, as bright as a clear noon.
+        cu.sunDir = glm::normalize(Vector3(-0.3f, -1.f, 0.4f));
+        cu.sunColor = Vector3(1.0f, 0.97f, 0.92f);
+        cu.shadowStrength = 0;
+        daylight = 1;
+    } else if (sun) {
         cu.sunDir = glm::normalize(sun->transform().forward());
         cu.sunColor = Vector3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
         cu.shadowStrength = std::clamp(sun->shadowStrength, 0.f, 1.f);
         daylight = 0.3f + 0.7f * std::clamp(sun->intensity, 0.f, 1.f);
     }
     const RenderSettings* rs = camera.world().GetSystem<RenderSettings>();
-    const RenderEnvironment env = rs ? rs->environment : RenderEnvironment{};
+    const RenderEnvironment env =
+        rs && !camera.fixedDaylight ? rs->environment : RenderEnvironment{};
     auto rgb = [](const Color& c) { return Vector3(c.r, c.g, c.b); };
     const float ambientScale =
         env.ambientFollowsSun ? daylight : std::max(0.f, env.ambientIntensity);
     cu.ambientSky = rgb(env.ambientSky) * ambientScale;
     cu.ambientGround = rgb(env.ambientGround) * ambientScale;
+    cu.exposure = std::max(0.f, env.exposure);
 
-    shadowOn = target.hasDepth && RenderShadowMap(camera, aspect, settings);
+    shadowOn =
+        target.hasDepth && !camera.fixedDaylight && RenderShadowMap(camera, aspect, settings);
 
     gl::api.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     gl::api.Viewport(0, 0, target.width, target.height);
@@ -132,10 +141,12 @@ void Renderer3D::Impl::DrawCamera(Camera& camera, const DrawTarget& target,
             break;
     }
 
-    // Nearest spot and point lights that can reach the view.
+    // Nearest spot and point lights that can reach the view (none under a fixed daylight: the
+    // map shows no lamp pools at night).
     Frustum frustum = Frustum::FromMatrix(cu.viewProj);
     chosenLights.clear();
     for (const Light* light : localLights) {
+        if (camera.fixedDaylight) break;
         Vector3 p = light->transform().position();
         if (!frustum.Intersects({p, Vector3(light->range)})) continue;
         float cosHalf = std::cos(glm::radians(std::clamp(light->spotAngle, 1.f, 179.f) * 0.5f));
@@ -226,6 +237,7 @@ void Renderer3D::Impl::PrepareProgram(Program& p) {
     gl::api.Uniform3fv(p.Loc("uCameraPos"), 1, glm::value_ptr(cu.position));
     gl::api.Uniform3fv(p.Loc("uAmbientSky"), 1, glm::value_ptr(cu.ambientSky));
     gl::api.Uniform3fv(p.Loc("uAmbientGround"), 1, glm::value_ptr(cu.ambientGround));
+    gl::api.Uniform1f(p.Loc("uExposure"), cu.exposure);
     gl::api.Uniform3fv(p.Loc("uSunDir"), 1, glm::value_ptr(cu.sunDir));
     gl::api.Uniform3fv(p.Loc("uSunColor"), 1, glm::value_ptr(cu.sunColor));
     gl::api.Uniform1f(p.Loc("uShadowOn"), shadowOn ? 1.f : 0.f);

@@ -29,7 +29,9 @@ constexpr Color kDaySky{0.30f, 0.55f, 0.92f}, kDuskSky{0.25f, 0.22f, 0.42f},
 constexpr Color kDayHorizon{0.70f, 0.82f, 0.95f}, kDuskHorizon{0.98f, 0.55f, 0.30f},
     kNightHorizon{0.020f, 0.025f, 0.050f};
 
-constexpr float kMoonIntensity = 0.05f;
+// Moonlight: a tenth of the sun; with the renderer's night exposure (the eye's adaptation) it
+// lets the road and its markings read a few metres ahead without headlights.
+constexpr float kMoonIntensity = 0.10f;
 constexpr float kNightAmbient = 0.03f, kDayAmbient = 0.35f;
 
 }  // namespace

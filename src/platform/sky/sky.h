@@ -19,9 +19,11 @@ public:
     int day = 15;   // 1..days of the month
     int month = 1;  // 1..12
     int year = 2024;
-    int hour = 10;               // 0..23
-    int minute = 0;              // 0..59
-    float minutesPerSecond = 2;  // game minutes per game second (2: a day lasts 12 minutes)
+    int hour = 10;   // 0..23
+    int minute = 0;  // 0..59
+    // Game minutes per game second: 1 makes a day last 24 minutes, 2 twelve (24 / day length
+    // in minutes).
+    float minutesPerSecond = 1;
     float latitudeDeg = -23.5f;  // São Paulo
 
     // [SECTION] Outputs (recomputed; read-only for everyone else)
@@ -29,7 +31,7 @@ public:
     float sunElevationDeg = 90;       // below 0 at night
     Vector3 lightDirection{0, 1, 0};  // towards the main light: the sun by day, the moon by night
     Color lightColor = Color::White();
-    float lightIntensity = 1;         // about 1.1 at a high noon sun, 0.05 at midnight (moonlight)
+    float lightIntensity = 1;         // about 1.1 at a high noon sun, 0.10 at midnight (moonlight)
     Color skyColor = Color::White();  // zenith
     Color horizonColor = Color::White();  // horizon, orange around sunrise and sunset
     Color ambientColor = Color::White();

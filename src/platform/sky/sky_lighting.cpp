@@ -56,9 +56,12 @@ void SkyLighting::Apply() {
     env.ambientIntensity = 1;
     const float k = cal->ambientIntensity * ambientScale, floor = std::max(0.f, nightAmbientFloor);
     const Color starlight{0.55f, 0.65f, 1.0f, 1};
-    env.ambientSky = {cal->ambientColor.r * k + starlight.r * floor,
-                      cal->ambientColor.g * k + starlight.g * floor,
-                      cal->ambientColor.b * k + starlight.b * floor, 1};
+    env.ambientSky = {std::max(cal->ambientColor.r * k, starlight.r * floor),
+                      std::max(cal->ambientColor.g * k, starlight.g * floor),
+                      std::max(cal->ambientColor.b * k, starlight.b * floor), 1};
+    // The eye adapts as the sun goes: full night exposure once it is 6 degrees down.
+    const float day = std::clamp((cal->sunElevationDeg + 6) / 16, 0.f, 1.f);
+    env.exposure = std::max(1.f, nightExposure) + (1 - std::max(1.f, nightExposure)) * day;
     // Light bounced off the ground is dimmer and warmer than the sky's.
     env.ambientGround = {env.ambientSky.r * 0.55f, env.ambientSky.g * 0.50f,
                          env.ambientSky.b * 0.45f, 1};

@@ -22,8 +22,10 @@ public:
     // ambient; 2.6 keeps noon close to the renderer's default look.
     float ambientScale = 2.6f;
     // Starlight and the glow of far towns: the least ambient there is, so that at midnight
-    // the road's edges and the trees still show faintly against the sky.
-    float nightAmbientFloor = 0.025f;
+    // the road, its markings and the trees still read a few metres ahead without headlights.
+    // The ambient never falls below the starlight colour x this.
+    float nightAmbientFloor = 0.16f;
+    float nightExposure = 2;          // the renderer's exposure at night; 1 once the sun is up
     float sunShadowStrength = 0.85f;  // by day; shadows fade out with the light at night
 
     // Applies the calendar's current sky now (LateUpdate calls it every frame).
@@ -32,7 +34,7 @@ public:
     void LateUpdate() override { Apply(); }
 
     BOLEIA_FIELDS(SkyLighting, calendar, sun, mainCamera, ambientScale, nightAmbientFloor,
-                  sunShadowStrength)
+                  nightExposure, sunShadowStrength)
 
 private:
     static constexpr int64_t kLookupIntervalFrames = 30;

@@ -196,6 +196,14 @@ void ScrollRect::OnScroll(float delta) {
 }
 
 // [SECTION] Builders
+bool IsShownOnCanvas(const Transform& t) {
+    if (!t.gameObject().activeInHierarchy()) return false;
+    for (const Transform* up = &t; up; up = up->parent())
+        if (auto* group = up->gameObject().GetComponent<CanvasGroup>(); group && !group->visible)
+            return false;
+    return true;
+}
+
 GameObject* CreateCanvas(World& world, std::string name, int sortingOrder) {
     GameObject* go = world.CreateObject(std::move(name));
     go->layer = 5;  // UI

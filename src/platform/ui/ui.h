@@ -31,6 +31,9 @@ public:
     Vector2 pivot{0.5f};
     Vector2 anchoredPosition{0};  // pivot offset from the anchor reference point
     Vector2 sizeDelta{100, 100};  // size beyond the anchors' span
+    // On a canvas that keeps to the safe area, a direct child with this set spans the whole
+    // window instead (backdrops and shades that should reach under a phone's cut-outs).
+    bool ignoreSafeArea = false;
 
     // Helpers for the usual set-ups.
     void SetStretch(float left = 0, float top = 0, float right = 0, float bottom = 0);
@@ -41,7 +44,8 @@ public:
     UIRect screenRect() const;             // window pixels
 
     bool WantsFrameHooks() const override { return false; }
-    BOLEIA_FIELDS(RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)
+    BOLEIA_FIELDS(RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta,
+                  ignoreSafeArea)
 
 private:
     friend class UISystem;
@@ -50,20 +54,42 @@ private:
 };
 
 // [SECTION] Canvas
+// How a canvas scales to the window. MatchWidthOrHeight blends the two ratios by
+// `matchWidthOrHeight` (on other shapes the canvas is narrower or shorter than its reference);
+// Expand takes the smaller ratio, so the canvas is never smaller than its reference in either
+// direction and a layout made for the reference fits every window shape.
+enum class CanvasScaleMode { MatchWidthOrHeight, Expand };
+
 class Canvas : public Component {
 public:
     Vector2 referenceResolution{1280, 720};
+    CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
+    // Children are laid out inside the window's safe area (UISystem::safeArea) rather than
+    // the whole window, except those that ask for the whole window (ignoreSafeArea).
+    bool useSafeArea = false;
     float scaleFactor() const { return scale_; }
 
     bool WantsFrameHooks() const override { return false; }
-    BOLEIA_FIELDS(Canvas, referenceResolution, matchWidthOrHeight, sortingOrder)
+    BOLEIA_FIELDS(Canvas, referenceResolution, scaleMode, matchWidthOrHeight, sortingOrder,
+                  useSafeArea)
 
 private:
     friend class UISystem;
     float scale_ = 1;
 };
+
+// A subtree shown or hidden as a whole while its components keep running: hidden, nothing in
+// it is drawn or takes the pointer, and its behaviours still update (unlike SetActive(false)).
+class CanvasGroup : public Component {
+public:
+    bool visible = true;
+    bool WantsFrameHooks() const override { return false; }
+    BOLEIA_FIELDS(CanvasGroup, visible)
+};
+// Whether `t` is drawn: active in the hierarchy and under no hidden CanvasGroup.
+bool IsShownOnCanvas(const Transform& t);
 
 // [SECTION] Graphics
 class Graphic : public Component {

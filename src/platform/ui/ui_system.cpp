@@ -33,19 +33,38 @@ std::vector<Canvas*> UISystem::SortedCanvases(World& world) const {
     return canvases;
 }
 
+UIRect UISystem::safeArea() const {
+    if (safeArea_) return *safeArea_;
+    float w = float(width_), h = float(height_);
+    float side = w > 2 * h ? std::round(w * 0.035f) : 0;
+    return {side, 0, w - 2 * side, h};
+}
+
 // [SECTION] Layout
 void UISystem::Layout(World& world) {
+    UIRect safePixels = safeArea();
     for (Canvas* canvas : SortedCanvases(world)) {
         Vector2 ref = canvas->referenceResolution;
-        float logW = std::log(float(width_) / ref.x), logH = std::log(float(height_) / ref.y);
-        float scale = std::exp(logW + (logH - logW) * canvas->matchWidthOrHeight);
+        float ratioW = float(width_) / ref.x, ratioH = float(height_) / ref.y;
+        float scale = std::min(ratioW, ratioH);
+        if (canvas->scaleMode == CanvasScaleMode::MatchWidthOrHeight) {
+            float logW = std::log(ratioW), logH = std::log(ratioH);
+            scale = std::exp(logW + (logH - logW) * canvas->matchWidthOrHeight);
+        }
         canvas->scale_ = scale;
         UIRect full{0, 0, float(width_) / scale, float(height_) / scale};
+        UIRect safe = full;
+        if (canvas->useSafeArea)
+            safe = {safePixels.x / scale, safePixels.y / scale, safePixels.w / scale,
+                    safePixels.h / scale};
         if (auto* rt = canvas->GetComponent<RectTransform>()) {
             rt->rect_ = full;
             rt->scale_ = scale;
         }
-        for (Transform* child : canvas->transform().children()) LayoutNode(*child, full, scale);
+        for (Transform* child : canvas->transform().children()) {
+            auto* rt = child->gameObject().GetComponent<RectTransform>();
+            LayoutNode(*child, rt && rt->ignoreSafeArea ? full : safe, scale);
+        }
     }
 }
 
@@ -127,6 +146,7 @@ struct HitSearch {
     void Visit(Transform& t, const UIRect* clip) {
         GameObject& go = t.gameObject();
         if (!go.activeInHierarchy()) return;
+        if (auto* group = go.GetComponent<CanvasGroup>(); group && !group->visible) return;
         auto* rt = go.GetComponent<RectTransform>();
         UIRect r = rt ? rt->rect() : UIRect{};
         UIRect childClip;
@@ -314,6 +334,7 @@ static Color Multiply(Color a, Color b) {
 void UISystem::DrawNode(Transform& t, float scale) {
     GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
+    if (auto* group = go.GetComponent<CanvasGroup>(); group && !group->visible) return;
     auto* rt = go.GetComponent<RectTransform>();
     UIRect px = rt ? rt->screenRect() : UIRect{};
     if (rt) {

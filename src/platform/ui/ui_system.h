@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/ui.h"
 
@@ -20,6 +21,11 @@ public:
     static UISystem* Of(World& world);  // adds one if the world has none
 
     void SetScreenSize(int width, int height);  // window pixels (headless: 1280x720)
+    // The part of the window clear of cut-outs and rounded corners, window pixels. Until the
+    // platform sets one, a window wider than 2:1 (a phone on its side) keeps 3.5 % of its
+    // width clear at each side, where cameras and rounded corners sit.
+    void SetSafeArea(UIRect pixels) { safeArea_ = pixels; }
+    UIRect safeArea() const;
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
     void SetCanvas2D(render::Canvas2D* canvas) { canvas2d_ = canvas; }  // null: draw nothing
@@ -59,6 +65,7 @@ private:
     void DrawText(const Text& text, UIRect pixels, float scale);
 
     int width_ = 1280, height_ = 720;
+    std::optional<UIRect> safeArea_;
     render::Canvas2D* canvas2d_ = nullptr;
     std::map<int, Pointer> pointers_;
     Ref<PointerHandler> hovered_;

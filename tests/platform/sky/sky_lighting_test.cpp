@@ -130,10 +130,11 @@ TEST(SkyLighting, NightIsDarkEnoughThatHeadlightsMatter) {
     const double noonGround = MeanLuminance(noon, h * 3 / 4, h);
     const double nightGround = MeanLuminance(night, h * 3 / 4, h);
     EXPECT_LT(nightGround, noonGround * 0.25);
-    // A headlight on the same night ground is what lights it.
+    // A headlight on the same night ground lights it well beyond the moon (which lets the
+    // road read on its own).
     const int w = noon.width;
     EXPECT_GT(MeanLuminance(lit, h / 2, h, w / 3, 2 * w / 3),
-              MeanLuminance(night, h / 2, h, w / 3, 2 * w / 3) * 3 + 5);
+              MeanLuminance(night, h / 2, h, w / 3, 2 * w / 3) * 2 + 5);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(SkyCalendar, SunIsBelowTheHorizonAtNightAndLightIsDim) {
         ASSERT_TRUE(sky.SetTime(0, 0));
         EXPECT_LT(sky.sunDirection.y, 0) << month;
         EXPECT_TRUE(sky.isNight);
-        EXPECT_NEAR(sky.lightIntensity, 0.05f, 0.01f);  // headlights matter
+        EXPECT_NEAR(sky.lightIntensity, 0.10f, 0.01f);  // moonlight: a tenth of the sun
         EXPECT_LT(sky.ambientIntensity, 0.05f);
         EXPECT_GT(sky.lightDirection.y, 0);  // the moon lights from above
         ASSERT_TRUE(sky.SetTime(12, 0));

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "services/codec.h"
+#include "services/relay_protocol.h"
 
 namespace boleia::services::testing {
 
@@ -138,6 +139,17 @@ bool ReceiveType(RelayClient& c, RelayEvent::Type type, RelayEvent* out, int tim
 
 Bytes ToBytes(const std::string& s) {
     return Bytes(s.begin(), s.end());
+}
+
+Bytes FetchCookie(RelayClient& via, const RelayClientConfig& cfg) {
+    const Bytes pub(relay::kKxKeyBytes, 7);
+    via.SendRaw(relay::EncodeBind(cfg.allocationId, cfg.connectionData, 1, cfg.key,
+                                  cfg.secure ? &pub : nullptr));
+    Bytes answer;
+    for (int i = 0; i < 8 && via.ReceiveRaw(&answer, 2000); ++i)
+        if (answer.size() == 1 + relay::kCookieBytes && answer[0] == relay::kCookie)
+            return Bytes(answer.begin() + 1, answer.end());
+    return {};
 }
 
 }  // namespace boleia::services::testing

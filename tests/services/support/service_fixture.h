@@ -75,4 +75,8 @@ bool ReceiveType(RelayClient& c, RelayEvent::Type type, RelayEvent* out, int tim
 
 Bytes ToBytes(const std::string& s);
 
+// The relay's cookie for binds of cfg's allocation from via's address: sends a bind
+// without one and waits for COOKIE. Empty when none comes.
+Bytes FetchCookie(RelayClient& via, const RelayClientConfig& cfg);
+
 }  // namespace boleia::services::testing
