@@ -2,6 +2,7 @@
 // online panel, the loading screen and the one-time thank-you popup.
 #include "content/kit/UiKit.h"
 #include "content/online/OnlineMenuPanel.h"
+#include "content/scenes/DamagedDataPanel.h"
 #include "content/scenes/MenuShowcase.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SettingsPanel.h"
@@ -249,6 +250,7 @@ void BuildMenuScene(World& world) {
     thanks->painelAgradecimento = popupShade;
     BindClick(close, thanks, [](AgradecimentoPopup& p) { p.Fechar(); });
     popupShade->SetActive(false);
+    AddDamagedDataNotice(canvas);
 
     // The shop's dialogues go over everything; after the popup, so that the driver's
     // "**/Fechar" keeps naming the popup's button.

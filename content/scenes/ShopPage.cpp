@@ -284,8 +284,9 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
               [](VehicleShop& s) { s.FecharMoneyInsuficiente(); });
     GameObject* aluguel =
         Dialog(canvas, "PainelConfirmarAluguel", "Alugar com anúncio", &textoAluguel);
-    BindClick(DialogButton(aluguel, "ConfirmarAluguel", "Assistir", -150, kGreen), shop,
-              [](VehicleShop& s) { s.ConfirmarAluguel(); });
+    Button* assistir = DialogButton(aluguel, "ConfirmarAluguel", "Assistir", -150, kGreen);
+    BindClick(assistir, shop, [](VehicleShop& s) { s.ConfirmarAluguel(); });
+    shop->textoConfirmarAluguel = kit::ButtonLabel(*assistir);
     BindClick(DialogButton(aluguel, "FecharConfirmacaoAluguel", "Cancelar", 150, kGrey), shop,
               [](VehicleShop& s) { s.FecharConfirmacaoAluguel(); });
     shop->panelConfirmarCompra = compra;

@@ -272,9 +272,10 @@ void AddInstruments(Builder& b, Vector3 at) {
         GameObject* d = kit::ChildAtLocal(&gear->transform(), digit == 0 ? "Dezena" : "Unidade",
                                           {digit == 0 ? -0.016f : 0.016f, 0, 0});
         d->layer = kVehicleLayer;
+        // The names appended, not "S" + std::to_string(s): GCC 12 warns falsely on that.
         for (int s = 0; s < 7; ++s)
-            b.Box(&d->transform(), "S" + std::to_string(s), segments[s][1], segments[s][0],
-                  b.shared.chassis);
+            b.Box(&d->transform(), std::string(1, 'S').append(std::to_string(s)), segments[s][1],
+                  segments[s][0], b.shared.chassis);
     }
     for (auto [name, x, y] :
          {std::tuple{"LuzSetaEsquerda", -0.25f, 0.06f}, std::tuple{"LuzSetaDireita", 0.25f, 0.06f},

@@ -15,9 +15,10 @@ const char* UsageText() {
            "  --data-dir DIR       where progress is kept (default $XDG_DATA_HOME/boleia)\n"
            "  --seed N             seed of the random source\n"
            "  --fixed-dt S         every frame lasts S seconds (repeatable runs)\n"
-           "  --culture C          number format, e.g. pt-BR or en-US (default: from LANG)\n"
+           "  --culture C          number format, e.g. pt-BR or en-US (default: from LANG;\n"
+           "                       pt-BR when that is C, POSIX, unset or unknown)\n"
            "  --set KEY=VALUE      an operator setting (repeatable), e.g. "
-           "services=http://host:port\n"
+           "servicesAddress=http://host:port\n"
            "  --help               this text\n";
 }
 

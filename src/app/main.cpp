@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "content/scenes/Scenes.h"
+#include "core/GameCulture.h"
 #include "online/NimbusServices.h"
 #include "platform/automation/script_driver.h"
 #include "platform/core/log.h"
@@ -46,9 +47,15 @@ int main(int argc, char** argv) {
     }
 
     std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+    if (!CheckDataDirUsable(dataDir, &error)) {
+        std::fprintf(stderr,
+                     "boleia: cannot keep progress in \"%s\": it %s. Choose a writable folder "
+                     "with --data-dir DIR.\n",
+                     dataDir.string().c_str(), error.c_str());
+        return 2;
+    }
     Settings settings = Settings::Load(dataDir, options.settings, nullptr);
-    std::string culture = !options.culture.empty() ? options.culture : settings.Get("culture", "");
-    SetCurrentCulture(culture.empty() ? Culture::FromEnvironment() : Culture::FromName(culture));
+    SetCurrentCulture(ChooseGameCulture(options.culture, settings.Get(SettingKeys::kCulture, "")));
     Store store(dataDir);
     DataFolder folder(dataDir);
 

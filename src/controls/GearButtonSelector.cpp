@@ -1,5 +1,8 @@
-// GearButtonSelector: the highlight follows the gear button pressed last; R when (re)enabled.
+// GearButtonSelector: the highlight follows the vehicle's gear direction; a pressed button
+// shows at once, while its gear change runs.
 #include "controls/GearButtonSelector.h"
+
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace boleia {
 
@@ -7,6 +10,13 @@ void GearButtonSelector::Select(const GearButton& chosen) {
     for (GearButton* b : {&buttonR, &buttonN, &buttonD})
         if (Text* t = b->text.get()) t->color = colorNormal;
     if (Text* t = chosen.text.get()) t->color = colorSelected;
+}
+
+const GearButtonSelector::GearButton* GearButtonSelector::VehicleGear() const {
+    VehicleController* vehicle = VehicleController::ActivePlayerVehicle(world());
+    if (!vehicle) return nullptr;
+    if (vehicle->NGear) return &buttonN;
+    return vehicle->direction < 0 ? &buttonR : &buttonD;
 }
 
 void GearButtonSelector::Start() {
@@ -22,7 +32,16 @@ void GearButtonSelector::Start() {
             },
             int(b - &buttonR) + 1000);
     }
-    Select(buttonR);
+    const GearButton* gear = VehicleGear();
+    Select(gear ? *gear : buttonR);
+}
+
+void GearButtonSelector::LateUpdate() {
+    // While a shift runs the vehicle is between gears: keep what is shown (the button just
+    // pressed) until it lands.
+    VehicleController* vehicle = VehicleController::ActivePlayerVehicle(world());
+    if (!vehicle || vehicle->changingGear) return;
+    if (const GearButton* gear = VehicleGear()) Select(*gear);
 }
 
 void GearButtonSelector::OnDisable() {

@@ -1,4 +1,7 @@
-// GearButtonSelector: highlights which of the R, N and D buttons was pressed last.
+// GearButtonSelector: highlights R, N or D after the player vehicle's real gear direction
+// (neutral, reverse, forward), whatever changed it — the on-screen buttons, the keyboard, a
+// gamepad or the automatic gearbox reversing at a standstill. Without a player vehicle the
+// button pressed last stays highlighted, R when (re)enabled.
 #pragma once
 
 #include "platform/ui/ui.h"
@@ -17,8 +20,11 @@ public:
     Color colorNormal = Color::White();
 
     void Select(const GearButton& chosen);  // recolours the texts only
+    // The button of the player vehicle's gear direction; null without a player vehicle.
+    const GearButton* VehicleGear() const;
 
     void Start() override;
+    void LateUpdate() override;  // after this frame's gear changes
     void OnDisable() override;
 
     BOLEIA_FIELDS(GearButtonSelector, buttonR, buttonN, buttonD, colorSelected, colorNormal)

@@ -176,6 +176,10 @@ void VehicleShop::MostrarConfirmacaoAluguel() {
 }
 
 void VehicleShop::FecharConfirmacaoAluguel() {
+    if (aguardandoAnuncio) {  // cancelled while waiting: no ad will show
+        StopWaitingForRentAd();
+        rewardProcessing = false;
+    }
     SetPanel(panelConfirmarAluguel, false);
 }
 
@@ -186,6 +190,7 @@ void VehicleShop::RequestRentAd() {
         rewardedRent.reset();
     }
     Ref<VehicleShop> self(this);
+    rentAdLoading = true;
     ads::RewardedAd::Load(
         ads::RewardedUnitId(), ads::AdRequest{},
         [self](std::shared_ptr<ads::RewardedAd> ad, const ads::AdError* error) {
@@ -194,10 +199,16 @@ void VehicleShop::RequestRentAd() {
                 if (ad) ad->Destroy();
                 return;
             }
+            shop->rentAdLoading = false;
             if (error || !ad) {
                 if (shop->falhas < 255) ++shop->falhas;
                 Log::Warning("[SHOP] Anúncio de aluguel não carregado: " +
                              (error ? error->message : std::string("sem anúncio")));
+                if (shop->aguardandoAnuncio) {  // nothing to wait for any more
+                    shop->StopWaitingForRentAd();
+                    shop->rewardProcessing = false;
+                    SetPanel(shop->panelConfirmarAluguel, false);
+                }
                 return;
             }
             if (shop->rewardedRent && shop->rewardedRent != ad) shop->rewardedRent->Destroy();
@@ -213,14 +224,37 @@ void VehicleShop::RequestRentAd() {
             ad->OnAdFullScreenContentClosed.Subscribe(shop, next, kSlotReloadOnClose);
             ad->OnAdFullScreenContentFailed.Subscribe(
                 shop, [next](const ads::AdError&) { next(); }, kSlotReloadOnFail);
+            if (shop->aguardandoAnuncio) {  // the player already said yes
+                shop->StopWaitingForRentAd();
+                SetPanel(shop->panelConfirmarAluguel, false);
+                shop->ShowRentAd();
+            }
         });
 }
 
 void VehicleShop::ConfirmarAluguel() {
     if (rewardProcessing) return;  // a second tap must not show a second ad
     rewardProcessing = true;
+    if (!rewardedRent && rentAdLoading) {
+        WaitForRentAd();
+        return;
+    }
     SetPanel(panelConfirmarAluguel, false);
     ShowRentAd();
+}
+
+void VehicleShop::WaitForRentAd() {
+    aguardandoAnuncio = true;
+    if (Text* label = textoConfirmarAluguel.get()) {
+        labelBeforeWaiting_ = label->text;
+        label->text = textoCarregandoAnuncio;
+    }
+}
+
+void VehicleShop::StopWaitingForRentAd() {
+    if (!aguardandoAnuncio) return;
+    aguardandoAnuncio = false;
+    if (Text* label = textoConfirmarAluguel.get()) label->text = labelBeforeWaiting_;
 }
 
 void VehicleShop::ShowRentAd() {

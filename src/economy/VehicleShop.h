@@ -34,6 +34,13 @@ public:
     std::shared_ptr<ads::RewardedAd> rewardedRent;
     uint8_t falhas = 0;    // failed rental ad loads so far
     uint8_t max_fail = 3;  // after more failures than this the shop stops asking
+    // Tapping "Assistir" before the rental ad has loaded waits for it with the panel open, the
+    // button reading `textoCarregandoAnuncio`, and shows the ad once it is there (or closes
+    // the panel if the load fails).
+    Ref<Text> textoConfirmarAluguel;  // the label of the ConfirmarAluguel button
+    std::string textoCarregandoAnuncio = "Anúncio carregando…";
+    bool rentAdLoading = false;      // a rental ad load is on its way
+    bool aguardandoAnuncio = false;  // ConfirmarAluguel was tapped and waits for that load
 
     // The entries at previewIndex / selectedIndex clamped into the catalog; null when empty.
     const VehicleEntry* Preview() const;
@@ -66,6 +73,7 @@ public:
                   catalog, shopCamera, defaultTruckId, previewPoint, currentPreview,
                   panelConfirmarCompra, panelMoneyInsuficiente, panelConfirmarAluguel,
                   selectedIndex, previewIndex, rewardProcessing, rewardedRent, falhas, max_fail,
+                  textoConfirmarAluguel, textoCarregandoAnuncio, rentAdLoading, aguardandoAnuncio,
                   Preview(), Selected())
 
 private:
@@ -75,8 +83,12 @@ private:
     void ShowPreview(int index);
     void RequestRentAd();
     void ShowRentAd();
+    void WaitForRentAd();
+    void StopWaitingForRentAd();  // the button reads as before
     Routine GrantRental();
     static void SetPanel(const Ref<GameObject>& panel, bool active);
+
+    std::string labelBeforeWaiting_;
 };
 
 }  // namespace boleia

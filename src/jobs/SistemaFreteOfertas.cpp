@@ -119,7 +119,8 @@ void SistemaFrete::AtualizarListaFretes() {
 void SistemaFrete::CriarBotaoFrete(const Frete& frete) {
     if (!botaoFreteModelo || !contentFretes) return;
     GameObject* botao = world().Instantiate(botaoFreteModelo, contentFretes.get());
-    botao->name = "#" + std::to_string(contentFretes->childCount() - 1);
+    botao->name.assign(1, '#');  // not = "#" + ...: GCC 12 warns falsely (-Wrestrict) on that
+    botao->name += std::to_string(contentFretes->childCount() - 1);
     auto texto = [&](const char* filho, const std::string& valor) {
         if (Transform* t = botao->transform().Find(filho))
             if (auto* text = t->gameObject().GetComponent<Text>()) text->text = valor;

@@ -168,7 +168,7 @@ TEST_F(DrivingScreen, EngineBrakeFollowsTheVehicleAndItsButton) {
 TEST_F(DrivingScreen, GearButtonsSetTheGearHandlingAndTheHighlight) {
     Build();
     auto* gears = t.world().FindObjectOfType<GearButtonSelector>();
-    EXPECT_EQ(gears->buttonR.text->color, gears->colorSelected);
+    EXPECT_EQ(gears->buttonD.text->color, gears->colorSelected) << "the truck starts in drive";
     truck->NGear = true;
     gears->buttonD.button->Press();
     EXPECT_FALSE(truck->NGear);
@@ -179,6 +179,56 @@ TEST_F(DrivingScreen, GearButtonsSetTheGearHandlingAndTheHighlight) {
     EXPECT_TRUE(truck->NGear);
     gears->SetEnabled(false);
     EXPECT_EQ(gears->buttonR.text->color, gears->colorSelected) << "R again when disabled";
+}
+
+// The highlight shows the truck's real gear direction, whatever changed it: the keyboard,
+// the automatic gearbox, or the buttons (which show at once while their shift runs).
+TEST_F(DrivingScreen, GearHighlightFollowsTheTrucksRealDirection) {
+    Build();
+    auto* gears = t.world().FindObjectOfType<GearButtonSelector>();
+    auto shown = [&] {
+        std::string lit;
+        for (auto [name, b] : {std::pair{"R", &gears->buttonR}, std::pair{"N", &gears->buttonN},
+                               std::pair{"D", &gears->buttonD}})
+            if (b->text->color == gears->colorSelected) lit += name;
+        return lit;
+    };
+    struct Case {
+        bool neutral;
+        int direction;
+        const char* lit;
+    } cases[] = {
+        {false, 1, "D"}, {false, -1, "R"}, {true, 1, "N"}, {true, -1, "N"}, {false, 1, "D"}};
+    t.StepSeconds(2);  // the driving settings load and put the box in gear
+    ASSERT_FALSE(truck->changingGear);
+    for (const Case& c : cases) {
+        truck->NGear = c.neutral;
+        truck->direction = c.direction;
+        t.Step();
+        EXPECT_EQ(shown(), c.lit) << "neutral " << c.neutral << ", direction " << c.direction;
+    }
+
+    // Holding the brake key at a standstill reverses the automatic box: R lights up.
+    Rigidbody* body = truck->GetComponent<Rigidbody>();
+    body->useGravity = false;
+    body->isKinematic = false;  // the controller reads its inputs now
+    ASSERT_TRUE(truck->automaticGear);
+    t.input().QueueKey("S", true);
+    ASSERT_TRUE(t.StepUntil([&] { return truck->direction == -1; }, 200));
+    t.Step();
+    EXPECT_EQ(shown(), "R");
+    t.input().QueueKey("S", false);
+
+    // A pressed button shows at once and stays while its shift runs, then the truck agrees.
+    gears->buttonD.button->Press();
+    EXPECT_EQ(shown(), "D");
+    t.Step();
+    EXPECT_TRUE(truck->changingGear);
+    EXPECT_EQ(shown(), "D") << "no flicker back to R mid-shift";
+    ASSERT_TRUE(t.StepUntil([&] { return !truck->changingGear; }, 200));
+    t.Step();
+    EXPECT_EQ(truck->direction, 1);
+    EXPECT_EQ(shown(), "D");
 }
 
 TEST_F(DrivingScreen, LeavingTiltDisablesTheSensorAndRestoresTheBrakeButton) {

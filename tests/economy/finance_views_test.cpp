@@ -1,6 +1,9 @@
 // Balance label, finance panel, thank-you popup and creator code, on the real menu scene.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "content/scenes/Scenes.h"
 #include "economy/AgradecimentoPopup.h"
 #include "economy/DinheiroGravadores.h"
@@ -27,6 +30,11 @@ struct MenuWorld : ::testing::Test {
     }
     DinheiroManager& Ledger() { return *DinheiroManager::Instance.get(); }
     UIFinancas& Panel() { return *t.world().FindObjectOfType<UIFinancas>(true); }
+    GameObject* DamagedNotice() {
+        Transform* notice =
+            t.world().Find("MenuCanvas")->transform().Find("PainelDadosDanificados");
+        return notice ? &notice->gameObject() : nullptr;
+    }
 };
 
 TEST_F(MenuWorld, BalanceShowsGroupedOnTheLabelAndWithCentsOnThePanel) {
@@ -82,21 +90,68 @@ TEST_F(MenuWorld, ViewsUnsubscribeWhenDisabled) {
     EXPECT_EQ(DinheiroManager::OnSaldoAlterado.SubscriberCount(), before);
 }
 
-TEST_F(MenuWorld, ThankYouPopupShowsOncePaysOnceAndNeverReturns) {
+TEST_F(MenuWorld, ThankYouGiftIsMarkedOnlyWhenReceivedAndPaysOnce) {
     OpenMenu();
     auto* popup = t.world().FindObjectOfType<AgradecimentoPopup>();
     ASSERT_TRUE(popup->painelAgradecimento->activeSelf());
-    EXPECT_EQ(t.ReopenStore()->GetInt("AGRADECIMENTO_100K"), 1) << "marked as soon as shown";
-    popup->Fechar();
+    EXPECT_FALSE(t.ReopenStore()->HasKey("AGRADECIMENTO_100K")) << "shown is not received";
+
+    // Quitting with the popup open: the next start offers the gift again.
+    t.RestartStore();
+    t.world().LoadScene("Menu");
+    t.Step(3);
+    popup = t.world().FindObjectOfType<AgradecimentoPopup>();
+    ASSERT_TRUE(popup->painelAgradecimento->activeSelf()) << "the gift was lost";
+
+    popup->Fechar();  // "Receber"
     EXPECT_FALSE(popup->painelAgradecimento->activeSelf());
     EXPECT_FLOAT_EQ(Ledger().saldo, 120000);
     EXPECT_EQ(Ledger().historico[0].descricao, "Premio");
+    EXPECT_EQ(t.ReopenStore()->GetInt("AGRADECIMENTO_100K"), 1);
+    popup->Fechar();
+    EXPECT_FLOAT_EQ(Ledger().saldo, 120000) << "one gift per player";
 
     t.world().LoadScene("Menu");
     t.Step(3);
     popup = t.world().FindObjectOfType<AgradecimentoPopup>();
     EXPECT_FALSE(popup->painelAgradecimento->activeSelf());
     EXPECT_FLOAT_EQ(Ledger().saldo, 120000);
+}
+
+// A damaged prefs file: the player is told once, a copy is kept, and the first-start gift is
+// not offered again to a player who has played before.
+TEST_F(MenuWorld, DamagedDataIsToldOnceAndTheGiftDoesNotReturn) {
+    std::ofstream(t.dataDir() / "prefs.json") << "{\"version\":1,\"values\":{\"dinheiro_sal";
+    t.RestartStore();
+    ASSERT_TRUE(t.store().DamagedCopy().has_value());
+    EXPECT_TRUE(std::filesystem::exists(*t.store().DamagedCopy())) << "the copy is kept";
+    OpenMenu();
+    GameObject* notice = DamagedNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->activeInHierarchy());
+    Transform* text = notice->transform().FindDescendant("Texto");
+    EXPECT_EQ(text->gameObject().GetComponent<Text>()->text,
+              "Seus dados estavam danificados; uma cópia foi guardada.");
+    auto* popup = t.world().FindObjectOfType<AgradecimentoPopup>();
+    EXPECT_FALSE(popup->painelAgradecimento->activeSelf()) << "not a first start";
+    EXPECT_FLOAT_EQ(Ledger().saldo, 20000);
+
+    ASSERT_TRUE(notice->transform()
+                    .FindDescendant("FecharAviso")
+                    ->gameObject()
+                    .GetComponent<Button>()
+                    ->Press());
+    EXPECT_FALSE(notice->activeSelf());
+    t.world().LoadScene("Menu");
+    t.Step(3);
+    EXPECT_FALSE(DamagedNotice()->activeInHierarchy()) << "told once";
+    EXPECT_EQ(t.ReopenStore()->GetInt("AGRADECIMENTO_100K"), 1) << "and the next start knows";
+}
+
+TEST_F(MenuWorld, AnUndamagedStartShowsNoNotice) {
+    OpenMenu();
+    ASSERT_NE(DamagedNotice(), nullptr);
+    EXPECT_FALSE(DamagedNotice()->activeInHierarchy());
 }
 
 TEST_F(MenuWorld, CreatorCodeMatchesExactlyAndPaysEveryTime) {

@@ -313,10 +313,74 @@ TEST_F(Shop, ASecondTapWhileTheAdRunsShowsNoSecondAd) {
     EXPECT_EQ(shop->selectedIndex, 1);  // closing early still grants the rental
 }
 
-TEST_F(Shop, WithoutALoadedAdConfirmingDoesNothing) {
+// "Assistir" tapped before the ad has loaded: the panel stays, the button says the ad is
+// loading, and the ad shows as soon as it is there.
+TEST_F(Shop, ConfirmingBeforeTheAdLoadsWaitsForItAndThenShowsIt) {
     VehicleShop* shop = MakeShop("v0");
+    Text* label = t.world().CreateObject("Assistir")->AddComponent<Text>();
+    label->text = "Assistir";
+    shop->textoConfirmarAluguel = label;
     shop->PreviewVehicle(1);
     shop->RentCurrentPreview();  // the load has not come back yet
+    shop->ConfirmarAluguel();
+    EXPECT_TRUE(aluguel->activeSelf()) << "not closed silently";
+    EXPECT_EQ(label->text, "Anúncio carregando…");
+    EXPECT_TRUE(shop->aguardandoAnuncio);
+    shop->ConfirmarAluguel();  // a second tap while waiting changes nothing
+    ASSERT_TRUE(t.StepUntil([] { return ads::SimulatedAdOnScreen(); }, 120));
+    EXPECT_FALSE(aluguel->activeSelf());
+    EXPECT_EQ(label->text, "Assistir");
+    EXPECT_EQ(t.world().FindObjectsOfType<Canvas>().size(), 1u) << "one ad";
+    CloseAd();
+    t.StepSeconds(0.5f);
+    EXPECT_EQ(shop->selectedIndex, 1);
+    EXPECT_EQ(t.store().GetInt("SHOP_RENTED_ACTIVE", 0), 1);
+}
+
+// How a wait ends without an ad: the load fails or the player cancels. Neither rents anything
+// nor leaves the rental button dead.
+TEST_F(Shop, AWaitWithoutAnAdEndsWithTheButtonAsBefore) {
+    struct Case {
+        const char* name;
+        const char* fill;  // adsFill
+        bool cancel;       // Cancelar while waiting
+    } cases[] = {
+        {"load fails", "0", false},
+        {"cancelled", "1", true},
+    };
+    for (const Case& c : cases) {
+        t.settings().Set("adsFill", c.fill);
+        VehicleShop* shop = MakeShop("v0");
+        Text* label = t.world().CreateObject("Assistir")->AddComponent<Text>();
+        label->text = "Assistir";
+        shop->textoConfirmarAluguel = label;
+        shop->PreviewVehicle(1);
+        shop->RentCurrentPreview();
+        shop->ConfirmarAluguel();
+        EXPECT_EQ(label->text, "Anúncio carregando…") << c.name;
+        if (c.cancel) shop->FecharConfirmacaoAluguel();
+        t.StepSeconds(1);
+        EXPECT_FALSE(ads::SimulatedAdOnScreen()) << c.name;
+        EXPECT_FALSE(aluguel->activeSelf()) << c.name;
+        EXPECT_EQ(label->text, "Assistir") << c.name;
+        EXPECT_FALSE(shop->rewardProcessing) << c.name << ": the button is not dead";
+        EXPECT_EQ(shop->selectedIndex, 0) << c.name;
+        EXPECT_EQ(t.store().GetInt("SHOP_RENTED_ACTIVE", 0), 0) << c.name;
+        t.world().Destroy(&shop->gameObject());
+        t.Step();
+    }
+}
+
+// With no ad held and none on its way, confirming closes the panel and nothing happens.
+TEST_F(Shop, WithNoAdComingConfirmingDoesNothing) {
+    t.settings().Set("adsFill", "0");
+    VehicleShop* shop = MakeShop("v0");
+    shop->PreviewVehicle(1);
+    for (int attempt = 0; attempt < 5; ++attempt) {  // more failures than tolerated
+        shop->RentCurrentPreview();
+        t.StepSeconds(0.3f);
+    }
+    ASSERT_FALSE(shop->rentAdLoading);
     shop->ConfirmarAluguel();
     EXPECT_FALSE(shop->rewardProcessing);
     EXPECT_FALSE(aluguel->activeSelf());

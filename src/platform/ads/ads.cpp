@@ -59,8 +59,8 @@ void LoadState(AdKind kind, const std::string& unitId, StateCallback done) {
         fail(kNetworkError, "Network error: no connection.");
         return;
     }
-    double seconds = SettingNumber("adsLoadSeconds", 1, 0, 3600);
-    double fill = SettingNumber("adsFill", 1, 0, 1);
+    double seconds = SettingNumber(SettingKeys::kAdsLoadSeconds, 1, 0, 3600);
+    double fill = SettingNumber(SettingKeys::kAdsFill, 1, 0, 1);
     scheduler->AfterUnscaled(seconds, [done, kind, unitId, fill, scheduler] {
         World* w = scheduler->world();
         // A fill of 1 (or 0) needs no draw, so seeded runs without ads stay as they were.
@@ -104,7 +104,7 @@ bool ProviderSupportsAds() {
 }
 
 bool NetworkReachable() {
-    return detail::Setting("adsNetwork", "on") != "off";
+    return detail::Setting(SettingKeys::kAdsNetwork, "on") != "off";
 }
 
 void Initialize(std::function<void()> onComplete) {

@@ -18,7 +18,7 @@ void RegisterWaitCommands();    // commands_waits.cpp: wait, wait-scene
 void RegisterUiCommands();      // commands_ui.cpp: click, type, toggle, slide, key, hold, release
 void RegisterExpectCommands();  // commands_expect.cpp: expect-*
 void RegisterWaitTwins();       // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
-void RegisterStoreCommands();   // commands_store.cpp: set-pref, remember
+void RegisterStoreCommands();   // commands_store.cpp: set-pref, set-field, remember
 void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
 
 // `set-pref KEY int|float|string VALUE` (all four words): stores the value; false with

@@ -1,5 +1,6 @@
 // Script commands that keep values: set-pref writes the key-value store before the first
-// scene, remember keeps a field's value for later expectations.
+// scene, set-field writes a live behaviour's field, remember keeps a field's value for later
+// expectations.
 #include "platform/automation/builtin_commands.h"
 #include "platform/automation/ref_path.h"
 #include "platform/automation/script_driver.h"
@@ -34,6 +35,17 @@ bool SetPref(CommandCall& call) {
     return call.Fail("set-pref only works before the first other command");
 }
 
+// set-field REF VALUE: through the behaviour's own field list, so only listed fields are set.
+bool SetField(CommandCall& call) {
+    const auto& w = call.words;
+    if (!call.Need(2, "set-field REF VALUE")) return true;
+    std::string field, error;
+    Component* behaviour = ResolveBehaviourField(call.world, w[1], &field, &error);
+    if (!behaviour) return call.Fail(error);
+    if (!behaviour->AssignField(field, w[2], &error)) return call.Fail(error);
+    return true;
+}
+
 // remember NAME REF
 bool Remember(CommandCall& call) {
     const auto& w = call.words;
@@ -52,6 +64,10 @@ void RegisterStoreCommands() {
                      "stores VALUE under KEY; only in the script's leading lines, before the "
                      "first scene loads",
                      SetPref});
+    RegisterCommand({"set-field", "set-field REF VALUE",
+                     "sets the field REF (Behaviour.field or Behaviour[k].field) of a live "
+                     "behaviour: a number, true or false, a text, an enum by number",
+                     SetField});
     RegisterCommand({"remember", "remember NAME REF",
                      "keeps the value of the field REF as $NAME for expect-field", Remember});
 }

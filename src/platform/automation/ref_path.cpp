@@ -269,6 +269,26 @@ RefResult ResolveRef(World& world, std::string_view ref) {
     return result;
 }
 
+Component* ResolveBehaviourField(World& world, std::string_view ref, std::string* field,
+                                 std::string* error) {
+    BehaviourRoot parsed;
+    if (ref.find('/') != std::string_view::npos || !ParseBehaviourRoot(ref, &parsed, error) ||
+        !parsed.hasField) {
+        if (error->empty())
+            error->append("'").append(ref).append("' is not Behaviour.field or Behaviour[k].field");
+        return nullptr;
+    }
+    if (parsed.field.empty() || parsed.field.find_first_of(".[") != std::string_view::npos) {
+        error->assign("'").append(ref).append(
+            "': only a behaviour's own field can be set, not a part of a record or a list");
+        return nullptr;
+    }
+    Component* behaviour = FindBehaviourInstance(world, parsed, error);
+    if (!behaviour) return nullptr;
+    *field = std::string(parsed.field);
+    return behaviour;
+}
+
 std::string ObjectPath(const GameObject& object) {
     std::string path = object.name;
     for (const Transform* t = object.transform().parent(); t; t = t->parent())

@@ -38,6 +38,12 @@ struct RefResult {
 
 RefResult ResolveRef(World& world, std::string_view ref);
 
+// For writing: the live instance that "Behaviour.field" or "Behaviour[k].field" names, and the
+// field's name in *field. Null with *error when there is no such instance, or when the REF is
+// not a behaviour's own field (child steps, or a path into a record or a list).
+Component* ResolveBehaviourField(World& world, std::string_view ref, std::string* field,
+                                 std::string* error);
+
 // "Root/child/grandchild" of an object, as `dump` prints it.
 std::string ObjectPath(const GameObject& object);
 

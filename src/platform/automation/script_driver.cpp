@@ -14,6 +14,11 @@
 namespace boleia {
 
 bool ScriptDriver::Load(const std::filesystem::path& file, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        if (error) *error = "script " + file.string() + " is a folder; name a script file";
+        return false;
+    }
     std::ifstream in(file);
     if (!in) {
         if (error) *error = "cannot read script " + file.string();

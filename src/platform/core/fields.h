@@ -6,10 +6,16 @@
 // BOLEIA_RECORD) as their fields, also through a pointer or a shared_ptr (none reads as null);
 // anything else as null. A getter listed with its call, `Preview()`, reads as its result under
 // the name `Preview` — for values the behaviour computes or keeps class-wide behind a function.
+//
+// Writing goes through the same list: AssignField (set-field in scripts) walks it with
+// references and sets the field of that name from a text. Numbers, bools ("true", "false"),
+// strings and enums (by number) can be set; objects, lists, records, getters and constants
+// cannot, and a refusal says why.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +66,58 @@ private:
 
 class RecordVisitor;
 struct Prefab;
+
+namespace detail {
+// The next name of a stringified "a, b, c" list, blanks trimmed; consumes it from `rest`.
+std::string_view NextFieldName(std::string_view& rest);
+}  // namespace detail
+
+// Sets the listed field called `name` from `text`, walking the same one-line list as
+// FieldVisitor but with references (BOLEIA_FIELDS's AssignField builds one).
+class FieldAssigner {
+public:
+    FieldAssigner(std::string_view name, std::string_view text) : name_(name), text_(text) {}
+
+    template <class... Args>
+    void Visit(const char* names, Args&&... values) {
+        std::string_view rest(names);
+        (VisitOne(rest, std::forward<Args>(values)), ...);
+    }
+    // True when the field was set; else *error says why ("no field 'x' in Type", ...).
+    bool Finish(const char* typeName, std::string* error) const;
+
+    // Why a listed field was not set; Finish words it (no text is built per field type).
+    enum class Refusal {
+        None,
+        Getter,
+        Constant,
+        NotBool,
+        NotWhole,
+        NotEnum,
+        OutOfRange,
+        NotNumber,
+        Object,
+        List,
+        Record,
+        Other,
+    };
+
+private:
+    template <class T>
+    void VisitOne(std::string_view& rest, T&& value);
+    template <class T>
+    bool Assign(T& target);
+    bool Refuse(Refusal why) {
+        why_ = why;
+        return false;
+    }
+
+    std::string_view name_, text_;
+    bool found_ = false, assigned_ = false;
+    Refusal why_ = Refusal::None;
+    long long min_ = 0;  // the range, for OutOfRange
+    unsigned long long max_ = 0;
+};
 
 // Reflection of one value. Records (plain structs) provide VisitFields via BOLEIA_RECORD.
 template <class T>
@@ -172,27 +230,94 @@ FieldValue Reflect(const T& value) {
 
 template <class T>
 void FieldVisitor::VisitOne(std::string_view& rest, const T& value) {
-    size_t comma = rest.find(',');
-    std::string_view name = rest.substr(0, comma);
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\n')) name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\n')) name.remove_suffix(1);
+    std::string_view name = detail::NextFieldName(rest);
     if (name.ends_with("()")) name.remove_suffix(2);  // a getter: its name, its result
     Field(name, Reflect(value));
+}
+
+// [SECTION] Writing
+namespace detail {
+// Parsers for AssignField; false when the whole text is not one such value.
+bool ParseWhole(std::string_view text, long long* out);
+bool ParseReal(std::string_view text, double* out);
+}  // namespace detail
+
+template <class T>
+void FieldAssigner::VisitOne(std::string_view& rest, T&& value) {
+    std::string_view listed = detail::NextFieldName(rest);
+    const bool getter = listed.ends_with("()");
+    if (getter) listed.remove_suffix(2);
+    if (found_ || listed != name_) return;
+    found_ = true;
+    using Target = std::remove_reference_t<T>;
+    if (getter) {
+        Refuse(Refusal::Getter);
+    } else if constexpr (!std::is_lvalue_reference_v<T> || std::is_const_v<Target>) {
+        Refuse(Refusal::Constant);
+    } else {
+        assigned_ = Assign(value);
+    }
+}
+
+template <class T>
+bool FieldAssigner::Assign(T& target) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (text_ != "true" && text_ != "false") return Refuse(Refusal::NotBool);
+        target = text_ == "true";
+        return true;
+    } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+        using Number = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                          std::type_identity<T>>::type;
+        long long whole = 0;
+        if (!detail::ParseWhole(text_, &whole))
+            return Refuse(std::is_enum_v<T> ? Refusal::NotEnum : Refusal::NotWhole);
+        min_ = (long long)std::numeric_limits<Number>::min();
+        max_ = (unsigned long long)std::numeric_limits<Number>::max();
+        if (whole < min_ || (whole > 0 && (unsigned long long)whole > max_))
+            return Refuse(Refusal::OutOfRange);
+        target = static_cast<T>(static_cast<Number>(whole));
+        return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        double real = 0;
+        if (!detail::ParseReal(text_, &real)) return Refuse(Refusal::NotNumber);
+        target = static_cast<T>(real);
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        target = std::string(text_);
+        return true;
+    } else if constexpr (detail::IsRef<T>::value || std::is_pointer_v<T>) {
+        return Refuse(Refusal::Object);
+    } else if constexpr (detail::IsVector<T>::value || detail::IsArray<T>::value ||
+                         std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                         std::is_same_v<T, Vector4> || std::is_same_v<T, Quaternion> ||
+                         std::is_same_v<T, Color>) {
+        return Refuse(Refusal::List);
+    } else if constexpr (detail::IsMap<T>::value || detail::HasVisitFields<T> ||
+                         detail::IsSharedPtr<T>::value) {
+        return Refuse(Refusal::Record);
+    } else {
+        return Refuse(Refusal::Other);
+    }
 }
 
 }  // namespace boleia
 
 // Inside a Component subclass: names the class and lists its inspectable fields.
-#define BOLEIA_FIELDS(Class, ...)                                      \
-public:                                                                \
-    static constexpr const char* kTypeName = #Class;                   \
-    const char* TypeName() const override {                            \
-        return #Class;                                                 \
-    }                                                                  \
-    void VisitFields(::boleia::FieldVisitor& visitor) const override { \
-        __VA_OPT__(visitor.Visit(#__VA_ARGS__, __VA_ARGS__);)          \
-        (void)visitor;                                                 \
+// AssignField walks the same list with references, so the list stays the only one.
+#define BOLEIA_FIELDS(Class, ...)                                                                 \
+public:                                                                                           \
+    static constexpr const char* kTypeName = #Class;                                              \
+    const char* TypeName() const override {                                                       \
+        return #Class;                                                                            \
+    }                                                                                             \
+    void VisitFields(::boleia::FieldVisitor& visitor) const override {                            \
+        __VA_OPT__(visitor.Visit(#__VA_ARGS__, __VA_ARGS__);)                                     \
+        (void)visitor;                                                                            \
+    }                                                                                             \
+    bool AssignField(std::string_view name, std::string_view text, std::string* error) override { \
+        ::boleia::FieldAssigner assigner(name, text);                                             \
+        __VA_OPT__(assigner.Visit(#__VA_ARGS__, __VA_ARGS__);)                                    \
+        return assigner.Finish(#Class, error);                                                    \
     }
 
 // Inside a plain record (nested data class): lists its fields for inspection.

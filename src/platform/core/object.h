@@ -67,6 +67,13 @@ public:
     // Inspection: the class name and its registered fields (BOLEIA_FIELDS).
     virtual const char* TypeName() const { return "Component"; }
     virtual void VisitFields(FieldVisitor&) const {}
+    // Sets the registered field `name` from `text` (see fields.h); false with *error when
+    // there is no such field or it cannot take that value.
+    virtual bool AssignField(std::string_view name, std::string_view text, std::string* error) {
+        (void)text;
+        *error = "no field '" + std::string(name) + "' in " + TypeName();
+        return false;
+    }
 
 private:
     friend class GameObject;

@@ -76,7 +76,10 @@ Culture Culture::Invariant() {
     return Culture{};
 }
 
-Culture Culture::FromName(std::string_view localeName) {
+Culture Culture::FromName(std::string_view localeName, CultureMatch* match) {
+    CultureMatch ignored;
+    if (!match) match = &ignored;
+    *match = CultureMatch::None;
     // POSIX locale names look like language_REGION.encoding@modifier.
     std::string_view base = localeName.substr(0, localeName.find_first_of(".@"));
     if (base.empty() || EqualsIgnoreCase(base, "C") || EqualsIgnoreCase(base, "POSIX")) {
@@ -91,17 +94,35 @@ Culture Culture::FromName(std::string_view localeName) {
         const std::string_view rowName = row.name;
         if (Lower(rowName.substr(0, 2)) != language || language.size() != 2) continue;
         if (!languageDefault) languageDefault = &row;
-        if (!region.empty() && Lower(rowName.substr(3)) == region) return FromRow(row);
+        if (!region.empty() && Lower(rowName.substr(3)) == region) {
+            *match = CultureMatch::Exact;
+            return FromRow(row);
+        }
     }
-    return languageDefault ? FromRow(*languageDefault) : Invariant();
+    if (!languageDefault) return Invariant();
+    *match = region.empty() ? CultureMatch::Exact : CultureMatch::Language;
+    return FromRow(*languageDefault);
+}
+
+std::string Culture::EnvironmentLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return value;
+    }
+    return "";
 }
 
 Culture Culture::FromEnvironment() {
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return FromName(value);
+    return FromName(EnvironmentLocaleName());
+}
+
+std::string Culture::KnownNames() {
+    std::string names;
+    for (const CultureRow& row : kCultures) {
+        if (!names.empty()) names += ", ";
+        names += row.name;
     }
-    return Invariant();
+    return names;
 }
 
 namespace {

@@ -7,6 +7,13 @@
 
 namespace boleia {
 
+// How well a locale name matched the table of known cultures.
+enum class CultureMatch {
+    Exact,     // a known language and region ("pt_BR.UTF-8"), or a bare known language ("de")
+    Language,  // a known language with an unknown region ("pt-AO"): that language's first row
+    None,      // "C", "POSIX", "", or an unknown language: the invariant culture
+};
+
 struct Culture {
     std::string name;                    // canonical name ("pt-BR", "en-US"); "" = invariant
     std::string decimalSeparator = ".";  // UTF-8; may be more than one byte
@@ -23,9 +30,13 @@ struct Culture {
     // "pt-BR", "pt_BR.UTF-8", "en-US", "de", ...: letter case, '_' vs '-', the encoding after
     // '.' and a modifier after '@' do not matter. "C", "POSIX" and "" give the invariant
     // culture; an unknown region falls back to its language, an unknown language to invariant.
-    static Culture FromName(std::string_view localeName);
+    static Culture FromName(std::string_view localeName, CultureMatch* match = nullptr);
     // The first non-empty of LC_ALL, LC_NUMERIC and LANG, through FromName.
     static Culture FromEnvironment();
+    // The locale name FromEnvironment reads: the first non-empty of those variables, or "".
+    static std::string EnvironmentLocaleName();
+    // "pt-BR, pt-PT, en-US, ...": every culture FromName knows, for messages.
+    static std::string KnownNames();
     static Culture Invariant();
 };
 

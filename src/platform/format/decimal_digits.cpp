@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace boleia::format_detail {
 namespace {
@@ -80,9 +81,13 @@ FixedDigits ToFixed(const NumberArg& n, int decimals) {
     // glibc prints the exact binary value rounded to the precision (ties to even).
     const double a = std::fabs(n.d);
     const int size = std::snprintf(nullptr, 0, "%.*f", decimals, a);
-    std::string text(size_t(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, a);
-    text.resize(size_t(size));
+    if (size < 1) {  // "%f" always writes a digit; this only tells the compiler so
+        out.intDigits.assign(1, '0');
+        return out;
+    }
+    std::vector<char> printed(size_t(size) + 1);
+    std::snprintf(printed.data(), printed.size(), "%.*f", decimals, a);
+    const std::string text(printed.data(), size_t(size));
     const size_t point = text.find('.');
     out.intDigits = StripLeadingZeros(text.substr(0, point));
     if (point != std::string::npos) out.fracDigits = text.substr(point + 1);

@@ -114,7 +114,8 @@ std::string Integer(const NumberArg& n, int minDigits, const Culture& culture) {
     if (int(f.intDigits.size()) < minDigits) {
         f.intDigits.insert(0, size_t(minDigits) - f.intDigits.size(), '0');
     }
-    if (f.intDigits.empty()) f.intDigits = "0";
+    // assign(1, '0'), not = "0": GCC 12 warns falsely (-Wrestrict) on that assignment here.
+    if (f.intDigits.empty()) f.intDigits.assign(1, '0');
     return Signed(f.negative && !f.IsZero(), f.intDigits, culture);
 }
 

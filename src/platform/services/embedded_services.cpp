@@ -18,7 +18,7 @@ std::unique_ptr<EmbeddedServer> gEmbedded;
 
 std::string EnsureServices(World& world, std::string* error) {
     if (world.settings) {
-        for (const char* key : {SettingKeys::kServicesAddress, "services"}) {
+        for (const char* key : {SettingKeys::kServicesAddress, SettingKeys::kServicesAddressOld}) {
             std::string address = world.settings->Get(key, "");
             if (!address.empty()) return address;
         }

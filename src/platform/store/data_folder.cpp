@@ -1,7 +1,12 @@
 // Data folder: resolving its location and file operations confined to it.
 #include "platform/store/data_folder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -22,7 +27,10 @@ std::string ForLog(std::string_view name) {
 }
 
 std::string Quoted(const std::filesystem::path& p) {
-    return "\"" + p.string() + "\"";
+    std::string out = "\"";  // appended, not "\"" + string: GCC 12 warns on that falsely
+    out += p.string();
+    out += '"';
+    return out;
 }
 
 }  // namespace
@@ -39,6 +47,43 @@ std::filesystem::path ResolveDataDir(const std::string& cliDataDir) {
         "Data folder: neither XDG_DATA_HOME nor HOME is set; using \"boleia-data\" "
         "in the working folder. Pass --data-dir to choose one.");
     return "boleia-data";
+}
+
+bool CheckDataDirUsable(const std::filesystem::path& dir, std::string* problem) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // The nearest part of the path that exists must be a folder, or nothing can go below it.
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        const fs::file_status status = fs::status(p, ec);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status)) {
+                *problem = p == dir ? "is a file, not a folder"
+                                    : "is below \"" + p.string() + "\", which is a file";
+                return false;
+            }
+            break;
+        }
+        if (p == p.parent_path()) break;
+    }
+    fs::create_directories(dir, ec);
+    if (ec) {
+        *problem = "cannot be created (" + ec.message() + ")";
+        return false;
+    }
+    // Saving replaces files through a temporary one in the same folder: try exactly that.
+    const fs::path probe = dir / (".boleia-write-check-" + std::to_string(::getpid()));
+    {
+        errno = 0;
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << "ok") || !(out.flush())) {
+            *problem = std::string("cannot be written (") +
+                       (errno ? std::strerror(errno) : "creating a file failed") + ")";
+            fs::remove(probe, ec);
+            return false;
+        }
+    }
+    fs::remove(probe, ec);
+    return true;
 }
 
 DataFolder::DataFolder(std::filesystem::path root) : root_(std::move(root)) {}

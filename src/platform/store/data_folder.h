@@ -17,6 +17,12 @@ namespace boleia {
 // as the XDG rules ask; with neither variable usable it is "boleia-data" in the working folder.
 std::filesystem::path ResolveDataDir(const std::string& cliDataDir);
 
+// Whether progress can be kept in `dir`: it is a folder (made now, with its parents, when
+// missing) in which a file can be created. False with *problem saying why ("is a file, not a
+// folder", "cannot be written (...)"), as a phrase that follows the folder's name; the game
+// refuses to start then, rather than play a session it cannot save.
+bool CheckDataDirUsable(const std::filesystem::path& dir, std::string* problem);
+
 // Files under one root folder, named by paths relative to it ("vehicle_skins/SKIN_a.png").
 // Names may come partly from player input, so a path that is empty, absolute or climbs out
 // with ".." is refused: the operation logs why and returns false / nothing. Main thread or

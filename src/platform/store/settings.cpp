@@ -20,6 +20,13 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
+std::string Quoted(const std::filesystem::path& p) {
+    std::string out = "\"";  // appended, not "\"" + string: GCC 12 warns on that falsely
+    out += p.string();
+    out += '"';
+    return out;
+}
+
 struct Problems {
     std::vector<std::string> lines;
     void Add(std::string line) {
@@ -37,13 +44,13 @@ void ReadFile(const std::filesystem::path& file,
         case ReadResult::Missing:
             return;
         case ReadResult::Failed:
-            problems.Add("\"" + file.string() + "\" " + problem + "; it is ignored.");
+            problems.Add(Quoted(file) + " " + problem + "; it is ignored.");
             return;
         case ReadResult::Ok:
             break;
     }
     if (!root.is_object()) {
-        problems.Add("\"" + file.string() + "\" is not a JSON object; it is ignored.");
+        problems.Add(Quoted(file) + " is not a JSON object; it is ignored.");
         return;
     }
     std::map<std::string, std::string, std::less<>> values;
@@ -53,14 +60,32 @@ void ReadFile(const std::filesystem::path& file,
         } else if (value.is_boolean() || value.is_number()) {
             values[key] = value.dump();
         } else {
-            problems.Add("\"" + file.string() + "\": the value of \"" + key +
+            problems.Add(Quoted(file) + ": the value of \"" + key +
                          "\" is not a string, number or boolean; the file is ignored.");
             return;
         }
     }
-    Log::Info("Settings: read " + std::to_string(values.size()) + " values from \"" +
-              file.string() + "\".");
+    Log::Info("Settings: read " + std::to_string(values.size()) + " values from " + Quoted(file) +
+              ".");
     out = std::move(values);
+}
+
+// Checks one value against the table of known settings: an unknown key is kept (with a warning),
+// a value its key does not accept is dropped. `where` names the source: "--set" or the file.
+bool CheckKnown(const std::string& where, const std::string& key, std::string_view value,
+                Problems& problems) {
+    const KnownSetting* known = FindKnownSetting(key);
+    if (!known) {
+        problems.Add(where + ": \"" + key +
+                     "\" is not a setting the game reads; it is kept but has no effect. Known "
+                     "settings: " +
+                     KnownSettingKeys() + ".");
+        return true;
+    }
+    if (value.empty() || known->accepts(value)) return true;
+    problems.Add(where + ": the value of \"" + key +
+                 "\" is not accepted (accepted: " + known->accepted + "); it is ignored.");
+    return false;
 }
 
 }  // namespace
@@ -70,6 +95,13 @@ Settings Settings::Load(const std::filesystem::path& dataDir,
     Settings settings;
     Problems problems;
     ReadFile(dataDir / kFileName, settings.values_, problems);
+    const std::string fileName = Quoted(dataDir / kFileName);
+    for (auto it = settings.values_.begin(); it != settings.values_.end();) {
+        if (CheckKnown(fileName, it->first, it->second, problems))
+            ++it;
+        else
+            it = settings.values_.erase(it);
+    }
     for (size_t i = 0; i < overrides.size(); ++i) {
         const std::string& item = overrides[i];
         const size_t equals = item.find('=');
@@ -80,7 +112,9 @@ Settings Settings::Load(const std::filesystem::path& dataDir,
                          " is not key=value with a key; it is ignored.");
             continue;
         }
-        settings.values_[key] = item.substr(equals + 1);
+        const std::string value = item.substr(equals + 1);
+        if (!CheckKnown("--set", key, value, problems)) continue;
+        settings.values_[key] = value;
         Log::Info("Settings: \"" + key + "\" set from the command line.");
     }
     if (error) {

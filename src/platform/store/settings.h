@@ -15,15 +15,35 @@ namespace boleia {
 // otherwise. A secret of sorts: never log it.
 inline constexpr const char* kDefaultCreatorCode = "MoonPQX7R19";
 
-// The keys the game reads. A settings file may hold others; they are kept and ignored.
+// The keys the game reads (KnownSettings below lists them with their accepted values).
 namespace SettingKeys {
 inline constexpr const char* kServicesAddress = "servicesAddress";  // "host:port"; "" = embedded
+inline constexpr const char* kServicesAddressOld = "services";      // older name of the same
 inline constexpr const char* kCulture = "culture";                  // "pt-BR"; "" = from locale
 inline constexpr const char* kAdsProvider = "ads";  // "simulated" = the simulated ads
+inline constexpr const char* kAdsFill = "adsFill";
+inline constexpr const char* kAdsLoadSeconds = "adsLoadSeconds";
+inline constexpr const char* kAdsDurationSeconds = "adsDurationSeconds";
+inline constexpr const char* kAdsNetwork = "adsNetwork";
 inline constexpr const char* kAdsRewardedUnitId = "adsRewardedUnit";
 inline constexpr const char* kAdsInterstitialUnitId = "adsInterstitialUnit";
 inline constexpr const char* kCreatorCode = "creatorCode";
+inline constexpr const char* kSite = "site";
 }  // namespace SettingKeys
+
+// One known setting: its key, the accepted values as a warning names them, and the check.
+struct KnownSetting {
+    const char* key;
+    const char* accepted;                     // e.g. "\"simulated\" or \"none\""
+    bool (*accepts)(std::string_view value);  // the empty value always means "the default"
+};
+
+// Every key the game reads, in the order the README lists them.
+const std::vector<KnownSetting>& KnownSettings();
+// The known setting of that key (exact letter case), or null.
+const KnownSetting* FindKnownSetting(std::string_view key);
+// "servicesAddress, services, culture, ...": the known keys, for a warning.
+std::string KnownSettingKeys();
 
 class Settings {
 public:
@@ -34,8 +54,10 @@ public:
     // "0.5", "true"). A file that cannot be read or parsed, or holds any other kind of value,
     // is ignored as a whole. Then applies each "key=value" override (split at the first '=',
     // blanks around the key dropped; the value is taken as written). Malformed overrides are
-    // skipped. Every problem is logged at warning level and, when `error` is given, listed in
-    // *error one per line (empty when there was none); neither names any value.
+    // skipped. A key the game does not read is kept, with a warning naming the known keys; a
+    // value a known key does not accept is dropped (the game uses its default), with a warning
+    // naming the accepted values. Every problem is logged at warning level and, when `error`
+    // is given, listed in *error one per line (empty when there was none); none names a value.
     static Settings Load(const std::filesystem::path& dataDir,
                          const std::vector<std::string>& overrides, std::string* error);
 

@@ -21,7 +21,10 @@ constexpr int kFormatVersion = 1;
 constexpr const char* kFileName = "prefs.json";
 
 std::string Quoted(const std::filesystem::path& p) {
-    return "\"" + p.string() + "\"";
+    std::string out = "\"";  // appended, not "\"" + string: GCC 12 warns on that falsely
+    out += p.string();
+    out += '"';
+    return out;
 }
 
 json EncodeFloat(float v) {
@@ -145,12 +148,14 @@ void Store::SetAside(const std::string& reason) {
     std::filesystem::rename(file_, aside, ec);
     if (ec) {
         protectDamaged_ = true;
+        damagedCopy_ = file_;
         Log::Error("Store: " + Quoted(file_) + " is damaged (" + reason +
                    ") and could not be set aside as " + Quoted(aside) + " (" + ec.message() +
                    "); the store starts empty and will not save over it until it is moved away.");
         return;
     }
     protectDamaged_ = false;
+    damagedCopy_ = aside;
     Log::Warning("Store: " + Quoted(file_) + " is damaged (" + reason + "); it was set aside as " +
                  Quoted(aside) + " and the store starts empty.");
 }

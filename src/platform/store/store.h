@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -51,6 +52,13 @@ public:
     const std::filesystem::path& FilePath() const { return file_; }  // <dataDir>/prefs.json
     size_t Count() const { return values_.size(); }
 
+    // Where the damaged file this store started from is kept (the set-aside copy, or the file
+    // itself when it could not be moved); none when the file was fine or missing. The game tells
+    // the player once (DamageReported / MarkDamageReported) and knows this was not a first start.
+    const std::optional<std::filesystem::path>& DamagedCopy() const { return damagedCopy_; }
+    bool DamageReported() const { return damageReported_; }
+    void MarkDamageReported() { damageReported_ = true; }
+
 private:
     using Value = std::variant<int, float, std::string>;
 
@@ -63,6 +71,8 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     // A damaged or unreadable file that could not be renamed aside: Save must not overwrite it.
     bool protectDamaged_ = false;
+    std::optional<std::filesystem::path> damagedCopy_;
+    bool damageReported_ = false;
 };
 
 }  // namespace boleia

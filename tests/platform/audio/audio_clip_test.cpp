@@ -20,7 +20,9 @@ std::vector<uint8_t> Wav(int format, int channels, int rate, int bits,
         out.push_back(uint8_t(v));
         out.push_back(uint8_t(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+    };
     auto fmt = [&] {
         tag("fmt ");
         u32(16);

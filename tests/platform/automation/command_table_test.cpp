@@ -24,7 +24,7 @@ const char* const kScriptCommands[] = {
     "wait-exists",    "wait-missing",   "wait-field",   "wait-pref",
     "wait-no-pref",   "wait-log",       "set-pref",     "remember",
     "dump",           "screenshot",     "help",         "drive-to",
-    "drive-route",    "stop",           "couple",
+    "drive-route",    "stop",           "couple",       "set-field",
 };
 
 TEST(CommandTable, EveryCommandIsThereWithItsUsageAndHelp) {
@@ -124,6 +124,7 @@ TEST(ScriptCommands, MisusedCommandsFailWithTheirUsage) {
         {"wait-log nothing-like-this 0.1", "after 0.1 s: no log line contains it"},
         {"wait-exists Nowhere 0.05", "after 0.05 s: no scene root or behaviour named 'Nowhere'"},
         {"remember a", "usage: remember NAME REF"},
+        {"set-field a", "usage: set-field REF VALUE"},
         {"set-pref a int 1", "set-pref only works before the first other command"},
         {"screenshot", "usage: screenshot FILE"},
         {"screenshot shot.png", "no window to take a screenshot of (headless)"},

@@ -134,3 +134,39 @@ TEST_F(DataDirEnvironment, CommandLineThenXdgThenHome) {
 
 }  // namespace
 }  // namespace boleia
+
+namespace boleia {
+namespace {
+
+// Whether progress can be kept: a folder (made when missing) that takes files; a file, or a
+// path below one, is refused with the reason. (Unwritable folders cannot be tested as root.)
+TEST(DataDirUsable, FoldersAreMadeAndFilesAreRefused) {
+    test_support::TempDir temp;
+    test_support::WriteText(temp.path() / "plain", "x");
+    struct Case {
+        std::filesystem::path dir;
+        const char* problem;  // "" when usable
+    } cases[] = {
+        {temp.path(), ""},
+        {temp.path() / "new" / "nested", ""},
+        {temp.path() / "plain", "is a file, not a folder"},
+        {temp.path() / "plain" / "below", "which is a file"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const bool usable = CheckDataDirUsable(c.dir, &problem);
+        EXPECT_EQ(usable, *c.problem == '\0') << c.dir << ": " << problem;
+        if (*c.problem) {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(c.dir)) << c.dir;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.dir),
+                                    std::filesystem::directory_iterator()),
+                      c.dir == temp.path() ? 1 : 0)
+                << "the check leaves no file behind";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace boleia

@@ -39,29 +39,29 @@ TEST_F(SettingsTest, NothingConfiguredIsFine) {
 TEST_F(SettingsTest, FileValuesOfEachKind) {
     WriteText(
         temp.path() / "settings.json",
-        R"({"servicesAddress":"127.0.0.1:7777","port":25,"scale":0.5,"ads":true,"culture":"pt-BR"})");
+        R"({"servicesAddress":"127.0.0.1:7777","adsLoadSeconds":25,"adsFill":0.5,"creatorCode":true,"culture":"pt-BR"})");
     std::string error;
     const Settings s = Settings::Load(temp.path(), {}, &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(s.Get("servicesAddress", ""), "127.0.0.1:7777");
-    EXPECT_EQ(s.Get("port", ""), "25");
-    EXPECT_EQ(s.Get("scale", ""), "0.5");
-    EXPECT_EQ(s.Get("ads", ""), "true");
+    EXPECT_EQ(s.Get("adsLoadSeconds", ""), "25");
+    EXPECT_EQ(s.Get("adsFill", ""), "0.5");
+    EXPECT_EQ(s.Get("creatorCode", ""), "true");
     EXPECT_EQ(s.Get(SettingKeys::kCulture, ""), "pt-BR");
-    EXPECT_EQ(s.Keys(),
-              (std::vector<std::string>{"ads", "culture", "port", "scale", "servicesAddress"}));
+    EXPECT_EQ(s.Keys(), (std::vector<std::string>{"adsFill", "adsLoadSeconds", "creatorCode",
+                                                  "culture", "servicesAddress"}));
 }
 
 TEST_F(SettingsTest, OverridesWinOverTheFile) {
-    WriteText(temp.path() / "settings.json", R"({"culture":"en-US","adsProvider":"none"})");
+    WriteText(temp.path() / "settings.json", R"({"culture":"en-US","ads":"none"})");
     std::string error;
-    const Settings s = Settings::Load(
-        temp.path(), {"culture=pt-BR", " servicesAddress =host:1=2", "adsProvider="}, &error);
+    const Settings s =
+        Settings::Load(temp.path(), {"culture=pt-BR", " creatorCode =abc=2", "ads="}, &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(s.Get("culture", ""), "pt-BR");
-    EXPECT_EQ(s.Get("servicesAddress", ""), "host:1=2") << "split at the first '='";
-    EXPECT_TRUE(s.Has("adsProvider"));
-    EXPECT_EQ(s.Get("adsProvider", "x"), "") << "an empty value is a value";
+    EXPECT_EQ(s.Get("creatorCode", ""), "abc=2") << "split at the first '='";
+    EXPECT_TRUE(s.Has("ads"));
+    EXPECT_EQ(s.Get("ads", "x"), "") << "an empty value is a value";
 }
 
 TEST_F(SettingsTest, MalformedOverridesAreReportedAndSkipped) {
@@ -120,6 +120,68 @@ TEST_F(SettingsTest, ValuesNeverReachTheLog) {
     EXPECT_EQ(s.Get(SettingKeys::kAdsRewardedUnitId, ""), kSecret);
     EXPECT_TRUE(LogMentions("adsRewardedUnit")) << "keys may be logged";
     EXPECT_FALSE(LogMentions(kSecret));
+}
+
+// --set and the file go through the table of known settings: an unknown key is kept with a
+// warning naming the known ones; a value its key refuses is dropped with a warning naming
+// what it accepts. No warning shows the value.
+struct SetCase {
+    const char* item;     // the --set argument
+    bool kept;            // the key has a value afterwards
+    const char* warning;  // "" for none; else a text the warning holds
+    const char* also;     // a second text it holds (the accepted values, the known keys)
+};
+
+TEST_F(SettingsTest, EachSetIsCheckedAgainstTheKnownKeys) {
+    const SetCase cases[] = {
+        {"ads=simulated", true, "", ""},
+        {"ads=none", true, "", ""},
+        {"ads=bogus", false, "\"ads\"", "\"simulated\" or \"none\""},
+        {"servicesAddress=http://127.0.0.1:7780", true, "", ""},
+        {"servicesAddress=lobby.example.org:7780", true, "", ""},
+        {"servicesAddress=notaurl", false, "\"servicesAddress\"", "http://host:port"},
+        {"servicesAddress=http://host:99999", false, "\"servicesAddress\"", "host:port"},
+        {"services=http://127.0.0.1:1", true, "", ""},
+        {"culture=en-US", true, "", ""},
+        {"culture=xx-YY", false, "\"culture\"", "pt-BR"},
+        {"adsFill=0.25", true, "", ""},
+        {"adsFill=2", false, "\"adsFill\"", "from 0 to 1"},
+        {"adsLoadSeconds=soon", false, "\"adsLoadSeconds\"", "seconds"},
+        {"adsNetwork=off", true, "", ""},
+        {"adsNetwork=maybe", false, "\"adsNetwork\"", "\"on\" or \"off\""},
+        {"site=https://boleia.com.br", true, "", ""},
+        {"site=boleia", false, "\"site\"", "https://"},
+        {"creatorCode=anything at all", true, "", ""},
+        {"adz=simulated", true, "\"adz\" is not a setting", "servicesAddress, services, culture"},
+    };
+    for (const SetCase& c : cases) {
+        Log::Clear();
+        std::string error;
+        const Settings s = Settings::Load(temp.path(), {c.item}, &error);
+        const std::string item = c.item;
+        const std::string key = item.substr(0, item.find('='));
+        const std::string value = item.substr(item.find('=') + 1);
+        EXPECT_EQ(s.Has(key), c.kept) << item;
+        if (*c.warning == '\0') {
+            EXPECT_EQ(error, "") << item;
+            continue;
+        }
+        EXPECT_NE(error.find(c.warning), std::string::npos) << item << ": " << error;
+        EXPECT_NE(error.find(c.also), std::string::npos) << item << ": " << error;
+        EXPECT_NE(error.find("--set"), std::string::npos) << item << ": " << error;
+        EXPECT_TRUE(LogMentions(c.warning)) << item;
+        EXPECT_EQ(error.find(value), std::string::npos) << item << ": the value is not shown";
+    }
+}
+
+TEST_F(SettingsTest, ARefusedFileValueIsDroppedAndTheRestKept) {
+    WriteText(temp.path() / "settings.json", R"({"ads":"bogus","culture":"pt-BR","adsFill":7})");
+    std::string error;
+    const Settings s = Settings::Load(temp.path(), {}, &error);
+    EXPECT_EQ(s.Keys(), std::vector<std::string>{"culture"});
+    EXPECT_NE(error.find("settings.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"ads\""), std::string::npos) << error;
+    EXPECT_NE(error.find("\"adsFill\""), std::string::npos) << error;
 }
 
 TEST_F(SettingsTest, SetAndHas) {

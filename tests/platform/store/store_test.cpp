@@ -105,16 +105,18 @@ TEST_F(StoreTest, FloatsReadBackBitForBit) {
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
+    // The key as appended text: "f" + std::to_string(i) draws GCC 12's false -Wrestrict.
+    auto key = [](size_t i) { return std::string(1, 'f').append(std::to_string(i)); };
     {
         Store store(dir);
         for (size_t i = 0; i < std::size(values); ++i) {
-            store.SetFloat("f" + std::to_string(i), values[i]);
+            store.SetFloat(key(i), values[i]);
         }
         ASSERT_TRUE(store.Save());
     }
     Store again(dir);
     for (size_t i = 0; i < std::size(values); ++i) {
-        const float got = again.GetFloat("f" + std::to_string(i), 42.0f);
+        const float got = again.GetFloat(key(i), 42.0f);
         if (std::isnan(values[i])) {
             EXPECT_TRUE(std::isnan(got));
         } else {
