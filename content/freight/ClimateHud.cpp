@@ -22,9 +22,9 @@ SeasonSystem* AddSeasonSystem(World& world, Transform* canvas, Transform* settin
             estacoes->cidades.push_back(std::move(cidade));
         }
 
-    Text* texto = kit::PlaceLabel(canvas, "LeituraClima", "", 24, {0, 0}, {300, 40},
-                                  TextAnchor::MiddleCenter, palette::kMuted);
-    Rect(*texto)->SetAnchored({0.5f, 0}, {310, 28}, {300, 40}, {0.5f, 0});
+    // Under the title, over the minimap's top edge: the corners belong to the controls.
+    Text* texto = kit::PlaceLabel(canvas, "LeituraClima", "", 18, {44, 64}, {280, 24},
+                                  TextAnchor::MiddleLeft, palette::kMuted);
     // The behaviour hides the text, so it lives beside it on a holder that stays active.
     auto* leitura =
         world.CreateObject("LeituraClimaControle", canvas)->AddComponent<LeituraClima>();

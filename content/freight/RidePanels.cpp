@@ -99,7 +99,7 @@ void AddRidePanels(SistemaCorridas& c, Transform* canvas) {
 
 Button* AddRideHudButton(SistemaCorridas& c, Transform* canvas) {
     Button* abrir = kit::PlaceButton(canvas, "AbrirPainelCorridas", "Corridas", palette::kBlue,
-                                     {0, 0}, {40, 90}, {200, 64}, 24);
+                                     {0, 1}, {800, -30}, {200, 84}, 28);
     BindClick(abrir, &c, [](SistemaCorridas& s) { s.AbrirPainelCorridas(); });
     return abrir;
 }
