@@ -166,7 +166,9 @@ TEST_F(RideFixture, OnlyCarsMayTakeRidesAndNeverDuringAFreightJob) {
         corridas->AbrirPainelCorridas();
         EXPECT_EQ(corridas->painelVeiculoIncompativel->activeSelf(), c.motivo != nullptr)
             << int(c.tipo);
-        if (c.motivo) EXPECT_EQ(Text(corridas->textoVeiculoIncompativel), c.motivo);
+        if (c.motivo) {
+            EXPECT_EQ(Text(corridas->textoVeiculoIncompativel), c.motivo);
+        }
         EXPECT_EQ(corridas->buscandoNovaCorrida, c.motivo == nullptr) << int(c.tipo);
         t.world().Destroy(car);
         t.Step();
