@@ -129,7 +129,7 @@ void SeasonSystem::ApplySeasonChanges(const std::string& period) {
 }
 
 void SeasonSystem::SetTemperature(float min, float max, const std::string& period) {
-    currentTemperature = world().random().Range(min, max) + PeriodAdjustment(period);
+    currentTemperature = sorteio_.Range(min, max) + PeriodAdjustment(period);
     Log::Info(Format("Temperatura Atual: {0}°C ({1}, {2}) na região {3}", currentTemperature,
                      Name(currentSeason), period, Name(currentRegion)));
 }

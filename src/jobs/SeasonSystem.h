@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/sky/sky.h"
 
@@ -59,6 +60,8 @@ public:
 private:
     void UpdateRegion();
     float regionCheckIn_ = 0;  // seconds until the next look at the nearest city
+    // Its own source: the weather must not shift the draws of offers and rides.
+    Random sorteio_{0x5EA5011};
 };
 
 }  // namespace boleia
