@@ -100,14 +100,15 @@ void AddFreightPanels(SistemaFrete& sistema, Transform* canvas) {
     Rect(*icone)->SetAnchored({0, 0}, {12, 24}, {64, 64}, {0, 0});
     sistema.iconeCargaAtual = icone->GetComponent<Image>();
     sistema.textoTrabalhoAtual =
-        kit::PlaceLabel(t, "textoTrabalhoAtual", "", 18, {88, 8}, {440, 24}, TextAnchor::MiddleLeft,
+        kit::PlaceLabel(t, "textoTrabalhoAtual", "", 18, {88, 8}, {320, 24}, TextAnchor::MiddleLeft,
                         palette::kMuted);
     sistema.textoDestinoAtual =
-        kit::PlaceLabel(t, "textoDestinoAtual", "", 22, {88, 36}, {440, 30});
-    sistema.textoValorAtual = kit::PlaceLabel(t, "textoValorAtual", "", 24, {88, 70}, {440, 32},
+        kit::PlaceLabel(t, "textoDestinoAtual", "", 22, {88, 36}, {320, 30});
+    sistema.textoValorAtual = kit::PlaceLabel(t, "textoValorAtual", "", 24, {88, 70}, {320, 32},
                                               TextAnchor::MiddleLeft, palette::kAccent);
-    // No save button yet: saving a running job comes with the save feature, and a button that
-    // does nothing would only mislead (btnSalvarFrete stays empty; the system copes).
+    // Saving the running job (SalvarFrete, bound by the freight system when it starts).
+    sistema.btnSalvarFrete = kit::PlaceButton(t, "btnSalvarFrete", "Salvar", palette::kBlue,
+                                              {1, 0.5f}, {-12, 0}, {120, 56}, 22);
     sistema.painelTrabalhoAtual = trabalho;
 
     // [SECTION] Delivery

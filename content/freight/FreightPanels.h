@@ -5,7 +5,7 @@
 //   PainelSelecionarFrete/btnAtualizarFretes ("Atualizar"), PainelSelecionarFrete/Fechar
 //   PainelSemFrete/textoErro, PainelSemFrete/Fechar
 //   PainelTrabalhoAtual (top centre, under the balance) with textoTrabalhoAtual,
-//   textoDestinoAtual, textoValorAtual and iconeCargaAtual (no save button yet)
+//   textoDestinoAtual, textoValorAtual, iconeCargaAtual and btnSalvarFrete ("Salvar")
 //   PainelEntrega/textoRecompensa, PainelEntrega/FinalizarFrete ("Coletar"),
 //   PainelEntrega/btnDobrarValor ("Dobrar com anúncio")
 // Every panel starts closed; all sit under "Fretes" on the canvas.

@@ -1,8 +1,11 @@
 // The two worlds, offline and online: the map, the ledger and balance, the driving HUD with
 // its minimap, the freight jobs with their panels, the finance and settings panels and the
 // way back to the menu.
+#include "content/freight/ClimateHud.h"
 #include "content/freight/FreightPanels.h"
 #include "content/freight/FreightWorld.h"
+#include "content/freight/RidePanels.h"
+#include "content/freight/RideWorld.h"
 #include "content/kit/UiKit.h"
 #include "content/map/MapBuilder.h"
 #include "content/online/RelayWorldObjects.h"
@@ -157,10 +160,21 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
 
     // Freight: depots on the map, their markers and the job panels (over the rest of the HUD);
     // the GPS is the minimap's.
-    if (SistemaFrete* frete = content::AddFreightSystem(world)) {
+    SistemaFrete* frete = content::AddFreightSystem(world);
+    if (frete) {
         content::AddFreightPanels(*frete, canvas);
+        content::AddFreightRestorePanel(*frete, canvas);
         frete->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
     }
+
+    // [SECTION] Passenger rides (the "Corridas" button on the driving HUD) and the seasons
+    // (clock, season and temperature beside the balance; switched in the settings).
+    if (SistemaCorridas* corridas = content::AddRideSystem(world, frete)) {
+        content::AddRidePanels(*corridas, canvas);
+        content::AddRideHudButton(*corridas, canvas);
+        corridas->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
+    }
+    content::AddSeasonSystem(world, canvas, &card->transform());
     AddScreenshotTaker(world);
     return {canvas, pauseMenu, menuButton};
 }

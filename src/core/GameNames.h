@@ -1,6 +1,7 @@
 // Scene names, tags and layers that the game's code relies on.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace boleia::names {
@@ -22,6 +23,10 @@ inline constexpr std::string_view kLoadingScreen = "LoadingScreen";
 inline constexpr std::string_view kMultiplayerObj = "MultiplayerObj";
 inline constexpr std::string_view kMiniMapRender = "MiniMapRender";
 inline constexpr std::string_view kMainCamera = "MainCamera";
+
+// A vehicle's id: its object's name with every "(Clone)" removed and surrounding blanks
+// trimmed, i.e. the name of its template. Keys per vehicle are built from it.
+std::string VehicleId(std::string_view objectName);
 
 // Is the world's active scene the named one?
 bool IsActiveScene(std::string_view name);

@@ -7,6 +7,8 @@
 // AtualizarListaFretes fill the offer list -> SelecionarFrete loads the cargo, routes the GPS
 // and places the destination marker -> ChegouNoDestino opens the delivery panel ->
 // FinalizarFrete (or FinalizarFreteDobrado after a rewarded ad) pays into the ledger.
+// SalvarFrete writes the running job under "FRETE_SAVE"; with the same vehicle in a later scene
+// the restore panel offers CarregarFrete, which puts vehicle, route, marker and load back.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "core/TruckTypes.h"
 #include "economy/DinheiroManager.h"
+#include "jobs/FreteSaveData.h"
 #include "jobs/SetMiniMap.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/network_object.h"
@@ -200,6 +203,17 @@ public:
     int IndiceDoPonto(const PontoFrete* ponto) const;
     int IndiceDaCarga(const CargaInfo* carga) const;
 
+    // [SECTION] Save and restore (SistemaFreteSave.cpp)
+    void SalvarFrete();
+    void CarregarFrete();
+    void AtualizarBotaoCarregar();
+    Routine SpawnTrailerComDelay(FreteSaveData save, std::shared_ptr<CargaInfo> carga);
+    // The record under "FRETE_SAVE" when it reads and names depots and cargo of the lists;
+    // otherwise false, with a log line saying why (a missing or empty record logs nothing).
+    bool LerSave(FreteSaveData& out) const;
+    // Where a saved vehicle goes back to: `pos`, raised onto the ground when it lies below it.
+    static Vector3 PosicaoSobreOChao(const Vector3& pos, const GameObject* ignorar);
+
     // [SECTION] Network (SistemaFreteRede.cpp)
     void SpawnTrailerNetwork_Server(const std::shared_ptr<CargaInfo>& carga,
                                     const Vector3& position, const Quaternion& rotation,
@@ -231,6 +245,7 @@ private:
     void MostrarSemFrete(const char* mensagem);
     void CriarBotaoFrete(const Frete& frete);
     void CarregarCarga(const CargaInfo& carga);
+    void CriarMarcadorDestino(const PontoFrete& destino);
     void AbrirPainelTrabalho(const Frete& frete);
     void Finalizar(int valor);
     void RemoverTrailer();

@@ -56,9 +56,9 @@ Routine SistemaFrete::Iniciar() {
             return nm && nm->IsListening();
         }};
     co_await NextFrame{};
-    // Saving and restoring a running job is not in this game yet: the save button only
-    // follows the job (AtualizarBotaoSalvar) and the restore panel stays closed.
-    Mostrar(painelCarregarFrete, false);
+    Ligar(btnSalvarFrete, this, &SistemaFrete::SalvarFrete);
+    Ligar(btnCarregarFrete, this, &SistemaFrete::CarregarFrete);
+    AtualizarBotaoCarregar();
     if (modoOnline) {
         auto* nm = net::NetworkManager::Singleton();
         net::NetworkObject* proprio = GetNetworkObject();
@@ -166,18 +166,22 @@ void SistemaFrete::SelecionarFrete(Frete frete) {
     const Frete& f = *freteAtual;
     Transform* chegada = f.destino->pontoFinish.get();
     if (SetMiniMap* gps = gpsMiniMap.get(); gps && chegada) gps->AtivarRota(true, chegada);
-    if (modeloIconeDestino && chegada) {
-        GameObject* marcador =
-            world().Instantiate(modeloIconeDestino, chegada->position(), QuaternionIdentity());
-        marcador->name = "Destino_" + f.destino->nome;
-        TornarGatilho(*marcador);
-        auto* gatilho = marcador->GetComponent<TriggerFrete>();
-        if (!gatilho) gatilho = marcador->AddComponent<TriggerFrete>();
-        gatilho->Init(this, true, nullptr);
-        iconeDestinoAtual = marcador;
-    }
+    CriarMarcadorDestino(*f.destino);
     CarregarCarga(*f.carga);
     AbrirPainelTrabalho(f);
+}
+
+void SistemaFrete::CriarMarcadorDestino(const PontoFrete& destino) {
+    Transform* chegada = destino.pontoFinish.get();
+    if (!modeloIconeDestino || !chegada) return;
+    GameObject* marcador =
+        world().Instantiate(modeloIconeDestino, chegada->position(), QuaternionIdentity());
+    marcador->name = "Destino_" + destino.nome;
+    TornarGatilho(*marcador);
+    auto* gatilho = marcador->GetComponent<TriggerFrete>();
+    if (!gatilho) gatilho = marcador->AddComponent<TriggerFrete>();
+    gatilho->Init(this, true, nullptr);
+    iconeDestinoAtual = marcador;
 }
 
 void SistemaFrete::CarregarCarga(const CargaInfo& carga) {
@@ -269,6 +273,7 @@ void SistemaFrete::Finalizar(int valor) {
     Mostrar(painelTrabalhoAtual, false);
     Prefs().DeleteKey(CHAVE_SAVE);
     Prefs().Save();
+    AtualizarBotaoCarregar();
     AtualizarBotaoSalvar();
 }
 

@@ -11,15 +11,7 @@ std::string OnSpawnTruck::FuelKey(std::string_view id) {
 }
 
 std::string OnSpawnTruck::VehicleId(std::string_view objectName) {
-    std::string id(objectName);
-    constexpr std::string_view kClone = "(Clone)";
-    for (size_t at = id.find(kClone); at != std::string::npos; at = id.find(kClone, at))
-        id.erase(at, kClone.size());
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    size_t b = 0, e = id.size();
-    while (b < e && blank(id[b])) ++b;
-    while (e > b && blank(id[e - 1])) --e;
-    return id.substr(b, e - b);
+    return names::VehicleId(objectName);
 }
 
 void OnSpawnTruck::Start() {

@@ -37,7 +37,10 @@ void VehicleSceneLinks::Link(OnSpawnTruck& vehicle) {
         vehicle.setMiniMap = gps;
         gps->truck = &vehicle.transform();
     }
-    vehicle.sistemaFrete = w.FindObjectOfType<SistemaFrete>();
+    if (auto* frete = w.FindObjectOfType<SistemaFrete>()) {
+        vehicle.sistemaFrete = frete;
+        frete->AtualizarBotaoCarregar();  // a saved job of this vehicle can be restored now
+    }
     if (auto* buttons = w.FindObjectOfType<MobileButtons>(true)) {
         vehicle.mobileButtons = buttons;
         if (Button* engineBrake = buttons->engineBrakeButton.get())

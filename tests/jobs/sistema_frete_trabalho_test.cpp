@@ -33,8 +33,6 @@ struct JobFixture : ::testing::Test {
         GameObject* canvas = CreateCanvas(w, "Hud");
         sistema = w.CreateObject("SistemaFrete")->AddComponent<SistemaFrete>();
         content::AddFreightPanels(*sistema, &canvas->transform());
-        // The world's panels have no save button yet; the rule for showing one is tested here.
-        sistema->btnSalvarFrete = CreateButton(&canvas->transform(), "btnSalvarFrete", "Salvar");
         sistema->modeloIconeOrigem = Prefab{
             "Marcador", [](GameObject& root) { root.AddComponent<SphereCollider>()->radius = 6; }};
         sistema->modeloIconeDestino = Prefab{"Destino", [](GameObject&) {}};

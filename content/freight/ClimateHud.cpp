@@ -1,0 +1,45 @@
+#include "content/freight/ClimateHud.h"
+
+#include "content/kit/UiKit.h"
+#include "content/map/MapBuilder.h"
+#include "content/map/MapData.h"
+#include "core/Prefs.h"
+#include "platform/core/log.h"
+
+namespace boleia::content {
+
+SeasonSystem* AddSeasonSystem(World& world, Transform* canvas, Transform* settingsCard) {
+    GameObject* sky = world.Find(kSkyName);
+    auto* calendar = sky ? sky->GetComponent<SkyCalendar>() : nullptr;
+    auto* estacoes = world.CreateObject("Estacoes")->AddComponent<SeasonSystem>();
+    estacoes->skySource = calendar;
+    estacoes->currentRegion = SeasonSystem::Region::Southeast;  // São Paulo, where play starts
+    if (std::optional<MapData> map = LoadDefaultMapData())
+        for (const CityData& c : map->cities) {
+            SeasonSystem::CidadeRegiao cidade{c.name, c.center, SeasonSystem::Region::Southeast};
+            if (!SeasonSystem::ParseRegion(c.region, cidade.regiao))
+                Log::Warning("[CLIMA] " + c.name + ": região desconhecida \"" + c.region + "\"");
+            estacoes->cidades.push_back(std::move(cidade));
+        }
+
+    // Under the title, over the minimap's top edge: the corners belong to the controls.
+    Text* texto = kit::PlaceLabel(canvas, "LeituraClima", "", 18, {44, 64}, {280, 24},
+                                  TextAnchor::MiddleLeft, palette::kMuted);
+    // The behaviour hides the text, so it lives beside it on a holder that stays active.
+    auto* leitura =
+        world.CreateObject("LeituraClimaControle", canvas)->AddComponent<LeituraClima>();
+    leitura->estacoes = estacoes;
+    leitura->ceu = calendar;
+    leitura->texto = texto;
+    if (settingsCard) {
+        Toggle* toggle = kit::PlaceToggle(settingsCard, "ToggleClima", "Hora e clima no painel",
+                                          {30, 380}, {360, 50});
+        toggle->isOn = Prefs().GetInt(LeituraClima::CHAVE_MOSTRAR, 1) != 0;
+        toggle->onValueChanged.Subscribe(leitura, [ref = Ref<LeituraClima>(leitura)](bool on) {
+            if (LeituraClima* l = ref.get()) l->MostrarClima(on);
+        });
+    }
+    return estacoes;
+}
+
+}  // namespace boleia::content
