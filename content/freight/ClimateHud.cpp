@@ -22,8 +22,8 @@ SeasonSystem* AddSeasonSystem(World& world, Transform* canvas, Transform* settin
             estacoes->cidades.push_back(std::move(cidade));
         }
 
-    // Under the title, over the minimap's top edge: the corners belong to the controls.
-    Text* texto = kit::PlaceLabel(canvas, "LeituraClima", "", 18, {44, 64}, {280, 24},
+    // Under the minimap, clear of the job panel at the top and the controls below.
+    Text* texto = kit::PlaceLabel(canvas, "LeituraClima", "", 18, {24, 390}, {240, 24},
                                   TextAnchor::MiddleLeft, palette::kMuted);
     // The behaviour hides the text, so it lives beside it on a holder that stays active.
     auto* leitura =
@@ -32,8 +32,9 @@ SeasonSystem* AddSeasonSystem(World& world, Transform* canvas, Transform* settin
     leitura->ceu = calendar;
     leitura->texto = texto;
     if (settingsCard) {
+        // In the card's right column, under the way back to the menu.
         Toggle* toggle = kit::PlaceToggle(settingsCard, "ToggleClima", "Hora e clima no painel",
-                                          {30, 380}, {360, 50});
+                                          {836, 376}, {292, 64});
         toggle->isOn = Prefs().GetInt(LeituraClima::CHAVE_MOSTRAR, 1) != 0;
         toggle->onValueChanged.Subscribe(leitura, [ref = Ref<LeituraClima>(leitura)](bool on) {
             if (LeituraClima* l = ref.get()) l->MostrarClima(on);

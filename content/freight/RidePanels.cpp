@@ -98,8 +98,10 @@ void AddRidePanels(SistemaCorridas& c, Transform* canvas) {
 }
 
 Button* AddRideHudButton(SistemaCorridas& c, Transform* canvas) {
-    Button* abrir = kit::PlaceButton(canvas, "AbrirPainelCorridas", "Corridas", palette::kBlue,
-                                     {0, 1}, {800, -30}, {200, 84}, 28);
+    // In the driving HUD's row for extra buttons, which shows with the driving controls.
+    Transform* row = canvas->Find("ControlesMoveis/BotoesExtras");
+    Button* abrir = kit::PlaceButton(row ? row : canvas, "AbrirPainelCorridas", "Corridas",
+                                     palette::kBlue, {0, 1}, {800, -30}, {200, 70}, 26);
     BindClick(abrir, &c, [](SistemaCorridas& s) { s.AbrirPainelCorridas(); });
     return abrir;
 }

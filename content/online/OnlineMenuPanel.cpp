@@ -5,6 +5,7 @@
 #include "content/online/JoinByNameTab.h"
 #include "content/online/RoomBrowserTab.h"
 #include "content/online/SalasTab.h"
+#include "controls/VisibilidadeHud.h"
 #include "flow/MenuManager.h"
 #include "flow/MenuModeSelector.h"
 
@@ -25,8 +26,16 @@ constexpr TabInfo kTabs[] = {
 }  // namespace
 
 GameObject* BuildOnlineMenuPanel(World& world, Transform* canvas, MenuModeSelector& mode) {
+    // Under the panel, a shade that dims the menu and takes the touches the panel misses; it is
+    // up exactly while the panel is open.
+    GameObject* shade = CreatePanel(canvas, "SombraOnline", {0, 0, 0, 0.55f}, 0);
+    kit::FillWindow(*shade);
+    shade->SetActive(false);
     GameObject* online =
         kit::PlaceCard(canvas, "PainelOnline", {0.5f, 0.5f}, {0, 0}, {1200, 660}, 18);
+    auto* visibility = world.CreateObject("VisibilidadeOnline")->AddComponent<VisibilidadeHud>();
+    visibility->paineis.push_back(online);
+    visibility->bloqueio = shade;
     Transform* o = &online->transform();
     kit::PlaceLabel(o, "Titulo", "Jogar online", 36, {30, 14}, {600, 60}, TextAnchor::MiddleLeft,
                     palette::kAccent)

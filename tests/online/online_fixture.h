@@ -30,7 +30,7 @@ struct OnlinePeer {
     Ref<net::NetworkManager> manager;  // the room flows may destroy its object
 
     // The online world: empty, the room browser's objects alone, or the game's own online world
-    // with the room browser's objects added.
+    // (which holds the room browser's objects too).
     enum class OnlineWorld { Empty, RelayObjects, Game };
 
     explicit OnlinePeer(bool withRelayWorld = true)
@@ -47,10 +47,7 @@ struct OnlinePeer {
                 w.RegisterScene("Online", [](World& world) { AddRelayWorldObjects(world); });
                 break;
             case OnlineWorld::Game:
-                w.RegisterScene("Online", [](World& world) {
-                    BuildOnlineScene(world);
-                    AddRelayWorldObjects(world);
-                });
+                w.RegisterScene("Online", BuildOnlineScene);  // the browser's objects included
                 break;
         }
         GameObject* network = w.CreateObject("NetworkManager");

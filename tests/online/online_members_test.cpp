@@ -57,12 +57,13 @@ TEST_F(OnlineMembers, TheMenuRoomPanelNamesItsMembers) {
 }
 
 TEST_F(OnlineMembers, TheOnlineWorldNamesItsMembers) {
+    t.store().SetInt("Mode", -1);  // no room browser hand-off: the world's NimbusRelay stays idle
     t.world().LoadSceneNow("Online");
     t.Step(1);
     EXPECT_EQ(test::UnreachableRefs(t.world(), test::MemberRefs(kOnline)),
               std::vector<std::string>{});
-    EXPECT_EQ(test::UnreachableRefs(
-                  t.world(), {"HudCanvas/GoToMenu", "HudCanvas/CodigoSala/painel/CopyJoinCode"}),
+    EXPECT_EQ(test::UnreachableRefs(t.world(), {"HudCanvas/MenuPausa/Cartao/GoToMenu",
+                                                "HudCanvas/CodigoSala/painel/CopyJoinCode"}),
               std::vector<std::string>{});
 }
 
