@@ -1,13 +1,16 @@
 // The settings panel: toggles, slider and buttons wired to Settings, DisableMusic, ClickAtive.
 #include "content/scenes/SettingsPanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/kit/PixelCanvas.h"
 #include "content/kit/UiKit.h"
 #include "controls/ClickAtive.h"
+#include "core/Prefs.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/application.h"
+#include "platform/format/format.h"
 #include "platform/render/texture.h"
 
 namespace boleia {
@@ -42,6 +45,29 @@ constexpr Vector2 kCaptionSize{240, 56}, kChoiceSize{170, 56}, kWideChoiceSize{2
 constexpr float kCaptionFont = 24;
 
 }  // namespace
+
+Slider* AddDayLengthRow(Transform* card, DayLengthSetting& setting) {
+    constexpr float kRowY = 448;
+    kit::PlaceLabel(card, "TituloDuracaoDia", "Duração do dia", kCaptionFont, {32, kRowY},
+                    kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
+    float minutes = Prefs().GetFloat(DayLengthSetting::kKey, setting.dayLengthMinutes);
+    if (!std::isfinite(minutes)) minutes = DayLengthSetting::kDefaultMinutes;
+    minutes = std::clamp(std::round(minutes), DayLengthSetting::kMinMinutes,
+                         DayLengthSetting::kMaxMinutes);
+    Slider* slider =
+        kit::PlaceSlider(card, "sliderDuracaoDia", DayLengthSetting::kMinMinutes,
+                         DayLengthSetting::kMaxMinutes, minutes, {280, kRowY}, {400, 56});
+    slider->wholeNumbers = true;
+    // Right of the slider, short of the card's right-hand column (x = 836).
+    Text* readout = kit::PlaceLabel(card, "TextoDuracaoDia", Format("{0} min", int(minutes)),
+                                    kCaptionFont, {696, kRowY}, {124, 56});
+    slider->onValueChanged.Subscribe(
+        &setting, [ref = Ref<DayLengthSetting>(&setting), text = Ref<Text>(readout)](float v) {
+            if (DayLengthSetting* s = ref.get()) s->SetDayLength(v);
+            if (Text* t = text.get()) t->text = Format("{0} min", int(std::lround(v)));
+        });
+    return slider;
+}
 
 DisableMusic* AddMusic(World& world) {
     GameObject* go = world.CreateObject("Musica");

@@ -2,6 +2,7 @@
 // buttons) and the small scene pieces that go with it.
 #pragma once
 
+#include "controls/DayLengthSetting.h"
 #include "controls/DisableMusic.h"
 #include "controls/ScreenshotTaker.h"
 #include "controls/Settings.h"
@@ -13,6 +14,12 @@ namespace boleia {
 // "LoadMenu", "OnClick" (the title: three taps show the technical line). The music button acts
 // on the scene's DisableMusic, made with AddMusic when the scene has none yet.
 void AddSettingsPanel(Transform* parent);
+
+// The "Duração do dia" row of a world's settings card (`card`: the 1160 x 560 card holding the
+// panel, under the frame-rate line): a slider "sliderDuracaoDia" of whole real minutes bound to
+// `setting` (moving it stores the minutes and sets the calendar's rate) and its readout
+// "TextoDuracaoDia" ("24 min").
+Slider* AddDayLengthRow(Transform* card, DayLengthSetting& setting);
 
 // The background music: an object "Musica" with the music loop on a flat source and its
 // DisableMusic switch (it starts the music when it first runs, unless switched off before).

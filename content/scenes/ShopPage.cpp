@@ -303,6 +303,8 @@ ShopPageParts BuildShopPage(World& world, GameObject* page, Transform* canvas, C
     view->textoCompra = textoCompra;
     view->textoSaldo = textoSaldo;
     view->textoAluguel = textoAluguel;
+    view->reboquePreview =
+        content::MakeGameTrailerTemplate("car_trailer", content::TrailerBody::Carretinha);
     return parts;
 }
 

@@ -150,6 +150,8 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     GameObject* card = world.CreateObject("Cartao", &settings->transform());
     Rect(*card)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1160, 560});
     AddSettingsPanel(&card->transform());
+    if (auto* dayLength = world.FindObjectOfType<DayLengthSetting>(true))
+        AddDayLengthRow(&card->transform(), *dayLength);
     Button* closeSettings = CreateButton(&card->transform(), "FecharAjustes", "Fechar");
     Rect(*closeSettings)->SetAnchored({1, 0}, {-24, 16}, {200, 64}, {1, 0});
     BindClick(openSettings, settings->AddComponent<PanelSwitch>(),

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/TruckTypes.h"
 #include "economy/DinheiroManager.h"
 #include "platform/format/format.h"
+#include "platform/physics/configurable_joint.h"
+#include "platform/physics/physics.h"
+#include "truck/Engate.h"
 
 namespace boleia {
 
@@ -19,6 +23,7 @@ void ShowroomView::LateUpdate() {
         // would only draw pictures nobody sees.
         for (Camera* c : preview->GetComponentsInChildren<Camera>(true)) c->SetEnabled(false);
         lastPreview_ = preview;
+        ShowTrailerBehind(*preview);
     }
     const VehicleEntry* e = shop ? shop->Preview() : nullptr;
     if (!e || !shown) return;
@@ -37,6 +42,30 @@ void ShowroomView::LateUpdate() {
     if (textoAluguel)
         textoAluguel->text =
             "Assista a um anúncio para dirigir o " + e->displayName + " na próxima partida.";
+}
+
+void ShowroomView::ShowTrailerBehind(GameObject& preview) {
+    currentTrailer.reset();
+    if (!reboquePreview || TipoCaminhaoInfo::TipoDe(&preview) != TipoCaminhao::CarroReboque) return;
+    Transform* hitch = preview.transform().Find("Hitch");
+    if (!hitch) return;
+    GameObject* trailer = world().Instantiate(reboquePreview, &preview.transform());
+    if (!trailer) return;
+    // Not a job's trailer: nothing that looks for "Trailer" may take it, and it never couples
+    // or rolls; it rides on the preview, kingpin on the hitch, facing the same way.
+    trailer->tag = "Untagged";
+    for (Engate* e : trailer->GetComponentsInChildren<Engate>(true)) Destroy(e);
+    for (ConfigurableJoint* j : trailer->GetComponentsInChildren<ConfigurableJoint>(true))
+        Destroy(j);
+    if (auto* body = trailer->GetComponent<Rigidbody>()) {
+        body->isKinematic = true;
+        body->useGravity = false;
+    }
+    Transform& t = trailer->transform();
+    Transform* kingpin = t.Find("Kingpin");
+    t.localRotation = QuaternionIdentity();
+    t.localPosition = hitch->localPosition - (kingpin ? kingpin->localPosition : Vector3(0));
+    currentTrailer = trailer;
 }
 
 }  // namespace boleia

@@ -8,12 +8,15 @@
 #include "content/vehicles/GameVehicles.h"
 #include "economy/DinheiroManager.h"
 #include "economy/DinheiroUIText.h"
+#include "economy/ShowroomView.h"
 #include "economy/VehicleShop.h"
 #include "flow/MenuManager.h"
 #include "platform/automation/ref_path.h"
 #include "platform/format/format.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_trailer.h"
 #include "support/test_world.h"
+#include "truck/Engate.h"
 
 namespace boleia {
 namespace {
@@ -168,6 +171,55 @@ TEST(GameCatalogPrices, OnlyTheDefaultTractorIsWithinANewPlayersMoney) {
     int bau = catalog->IndexOf("caminhao_bau");
     ASSERT_GE(bau, 0);
     EXPECT_EQ(catalog->vehicles[size_t(bau)].price, 130000);
+}
+
+// The pick-up with its small trailer shows that trailer at its hitch, held still and never
+// taken for a job's trailer; the trailer goes when another vehicle is put on display.
+TEST_F(GaragemTab, ThePickUpIsShownWithItsTrailerBehindAndTheTrailerGoesWithIt) {
+    OpenGaragem();
+    auto* shop = t.world().FindObjectOfType<VehicleShop>();
+    auto* view = t.world().FindObjectOfType<ShowroomView>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(view, nullptr);
+    int picape = -1, sedan = -1;
+    for (int i = 0; i < shop->catalog->count(); ++i) {
+        if (shop->catalog->vehicles[size_t(i)].id == "picape_carretinha") picape = i;
+        if (shop->catalog->vehicles[size_t(i)].id == "sedan") sedan = i;
+    }
+    ASSERT_GE(picape, 0);
+    ASSERT_GE(sedan, 0);
+    EXPECT_FALSE(view->currentTrailer) << "the tractor on display at the start tows nothing here";
+
+    shop->PreviewVehicle(picape);
+    t.Step(30);  // half a second of physics: it must stay where it was put
+    GameObject* vehicle = shop->currentPreview.get();
+    GameObject* trailer = view->currentTrailer.get();
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_TRUE(trailer->transform().IsChildOf(&vehicle->transform()));
+    EXPECT_NE(trailer->tag, "Trailer");
+    Transform* hitch = vehicle->transform().Find("Hitch");
+    Transform* kingpin = trailer->transform().Find("Kingpin");
+    ASSERT_NE(hitch, nullptr);
+    ASSERT_NE(kingpin, nullptr);
+    EXPECT_LT(glm::distance(hitch->position(), kingpin->position()), 0.05f)
+        << "the trailer's kingpin sits on the pick-up's hitch";
+    Vector3 back = trailer->transform().position() - vehicle->transform().position();
+    EXPECT_LT(glm::dot(back, vehicle->transform().forward()), -2.f) << "behind the pick-up";
+    EXPECT_GT(glm::dot(trailer->transform().forward(), vehicle->transform().forward()), 0.99f);
+    EXPECT_FALSE(trailer->GetComponentInChildren<Engate>(true))
+        << "a showroom trailer never couples";
+    Ref<GameObject> shown = trailer;
+
+    shop->PreviewVehicle(sedan);
+    t.Step(2);
+    EXPECT_FALSE(shown) << "the trailer went with the pick-up";
+    EXPECT_FALSE(view->currentTrailer);
+    EXPECT_EQ(shop->currentPreview->GetComponentInChildren<VehicleTrailer>(true), nullptr);
+
+    shop->PreviewVehicle(picape);
+    t.Step(2);
+    EXPECT_TRUE(view->currentTrailer) << "and comes back with it";
 }
 
 }  // namespace
