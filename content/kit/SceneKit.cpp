@@ -70,21 +70,21 @@ GameObject* AddBox(Transform* parent, std::string name, std::shared_ptr<Mesh> un
 }
 
 // [SECTION] Lights
-Light* AddLight(GameObject& on, const LightSpec& spec) {
+Light* AddLight(GameObject& on, const LightDef& def) {
     auto* light = on.AddComponent<Light>();
-    light->type = spec.type;
-    light->color = spec.color;
-    light->intensity = spec.intensity;
-    light->range = spec.range;
-    light->spotAngle = spec.spotAngle;
+    light->type = def.type;
+    light->color = def.color;
+    light->intensity = def.intensity;
+    light->range = def.range;
+    light->spotAngle = def.spotAngle;
     return light;
 }
 
 Light* AddLight(Transform* parent, std::string name, Vector3 localPosition, Vector3 localEuler,
-                const LightSpec& spec) {
+                const LightDef& def) {
     GameObject* go = ChildAtLocal(parent, std::move(name), localPosition);
     go->transform().SetLocalEulerAngles(localEuler);
-    return AddLight(*go, spec);
+    return AddLight(*go, def);
 }
 
 }  // namespace boleia::kit

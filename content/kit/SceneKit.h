@@ -47,7 +47,7 @@ GameObject* AddBox(Transform* parent, std::string name, std::shared_ptr<Mesh> un
 // [SECTION] Lights
 // What a light is, filled from these defaults with designated initialisers:
 // AddLight(*go, {.type = LightType::Spot, .intensity = 3.5f, .range = 30, .spotAngle = 55}).
-struct LightSpec {
+struct LightDef {
     LightType type = LightType::Point;
     Color color = Color::White();
     float intensity = 1;   // multiplier of the colour; a sun about 1, headlights 2 to 4
@@ -55,10 +55,10 @@ struct LightSpec {
     float spotAngle = 30;  // degrees, the full cone of a spot light
 };
 // A light on `on` itself.
-Light* AddLight(GameObject& on, const LightSpec& spec);
+Light* AddLight(GameObject& on, const LightDef& def);
 // A light on a new child of `parent` at `localPosition`, turned by `localEuler` (degrees). A
 // light under a scaled part (a lamp's glass) goes on the part's parent instead, beside it.
 Light* AddLight(Transform* parent, std::string name, Vector3 localPosition, Vector3 localEuler,
-                const LightSpec& spec);
+                const LightDef& def);
 
 }  // namespace boleia::kit

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../../support/child_process.h"
+
 namespace boleia::services::testing {
 
-int FreeLoopbackPort(int type);  // SOCK_STREAM or SOCK_DGRAM; free when asked
+using ::boleia::test::FreeLoopbackPort;  // SOCK_STREAM or SOCK_DGRAM; free when asked
 // Starts a program (searched on PATH) with its output thrown away; -1 on failure.
 pid_t SpawnQuiet(const std::vector<std::string>& args);
 // The exit code, 128 + signal for a killed process, or -1 after `seconds` (then killed).
