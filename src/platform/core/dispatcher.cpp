@@ -16,15 +16,45 @@ void SetCurrentDispatcher(Dispatcher* dispatcher) {
     g_current = dispatcher;
 }
 
-void Dispatcher::Post(std::function<void()> work) {
+bool DispatcherInbox::Post(std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!closed_) {
+            queue_.push_back(std::move(work));
+            return true;
+        }
+    }
+    return false;  // `work` is destroyed here, outside the lock
+}
+
+void DispatcherInbox::Close() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(queue_);
+    }
+}
+
+bool DispatcherInbox::IsClosed() const {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
+    return closed_;
+}
+
+Dispatcher::Dispatcher() : inbox_(std::make_shared<DispatcherInbox>()) {}
+
+Dispatcher::~Dispatcher() {
+    inbox_->Close();
+}
+
+void Dispatcher::Post(std::function<void()> work) {
+    inbox_->Post(std::move(work));
 }
 
 int Dispatcher::Drain() {
     {
-        std::lock_guard lock(mutex_);
-        running_.swap(queue_);
+        std::lock_guard lock(inbox_->mutex_);
+        running_.swap(inbox_->queue_);
     }
     int ran = 0;
     for (auto& work : running_) {
@@ -42,8 +72,8 @@ int Dispatcher::Drain() {
 }
 
 size_t Dispatcher::Pending() const {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
+    std::lock_guard lock(inbox_->mutex_);
+    return inbox_->queue_.size();
 }
 
 }  // namespace boleia

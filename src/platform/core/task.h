@@ -30,10 +30,12 @@ struct TaskStateBase {
     bool done = false;  // main thread only
     std::exception_ptr error;
     bool observed = false;
-    std::function<void()> continuation;  // posted once done
-    Dispatcher* dispatcher = nullptr;    // where continuations run
+    std::function<void()> continuation;      // posted once done
+    std::shared_ptr<DispatcherInbox> inbox;  // where continuations run; none: run at once
 
-    TaskStateBase() : dispatcher(CurrentDispatcher()) {}
+    TaskStateBase() {
+        if (Dispatcher* current = CurrentDispatcher()) inbox = current->inbox();
+    }
     ~TaskStateBase() {
         if (error && !observed) LogUnobservedTaskException(error);
     }
@@ -42,8 +44,8 @@ struct TaskStateBase {
         if (continuation) {
             auto next = std::move(continuation);
             continuation = nullptr;
-            if (dispatcher)
-                dispatcher->Post(std::move(next));
+            if (inbox)
+                inbox->Post(std::move(next));  // dropped if the world is gone
             else
                 next();  // no frame loop on this thread (plain unit code): run now
         }
@@ -161,8 +163,8 @@ private:
             fill();
             s->Finish();
         };
-        if (state_->dispatcher)
-            state_->dispatcher->Post(std::move(finish));
+        if (state_->inbox)
+            state_->inbox->Post(std::move(finish));  // dropped if the world is gone
         else
             finish();
         return true;

@@ -133,6 +133,27 @@ TEST(Tasks, CompletionFromAnotherThreadResumesOnTheMainThread) {
     EXPECT_FALSE(source.SetResult(1)) << "only the first completion counts";
 }
 
+TEST(Tasks, AnAnswerArrivingAfterItsWorldIsGoneIsDropped) {
+    // A request still in flight when the player leaves the scene answers into nothing.
+    TaskCompletionSource<int> source;
+    {
+        test::TestWorld t;
+        source = TaskCompletionSource<int>();
+    }
+    std::thread worker([&] { source.SetResult(40); });
+    worker.join();
+    EXPECT_FALSE(source.GetTask().IsDone());
+
+    std::shared_ptr<DispatcherInbox> inbox;
+    {
+        Dispatcher gone;
+        gone.Post([] { FAIL() << "queued work of a gone dispatcher never runs"; });
+        inbox = gone.inbox();
+    }
+    EXPECT_TRUE(inbox->IsClosed());
+    EXPECT_FALSE(inbox->Post([] {}));
+}
+
 struct ServiceError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
