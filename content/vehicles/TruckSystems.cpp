@@ -181,8 +181,16 @@ void AddSuspension(GameObject& root, const VehicleDefinition& def, bool trailer)
     s->audioSource = audio;
     s->somSubir = SoundBank::HandbrakeOff();
     s->somBaixar = SoundBank::AirBrakeHiss();
+    auto* air = root.AddComponent<AirSuspension>();  // the scene's air-bag values per axle
     const int n = int(def.axles.size());
     for (int i = 0; i < n; ++i) {
+        AirSuspension::Axis axis;
+        axis.axisName = std::to_string(i);
+        if (Transform* w = wheels->Find("Wheel" + std::to_string(i * 2)))
+            axis.wheel1 = w->gameObject().GetComponent<WheelCollider>();
+        if (Transform* w = wheels->Find("Wheel" + std::to_string(i * 2 + 1)))
+            axis.wheel2 = w->gameObject().GetComponent<WheelCollider>();
+        air->axis.push_back(axis);
         const AxleDefinition& ad = def.axles[size_t(i)];
         Axle a;
         // A lift axle: a trailer's every axle but the last, a truck's third.
