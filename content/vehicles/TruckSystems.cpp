@@ -149,12 +149,12 @@ void AddBeacon(GameObject& root, const VehicleDefinition& def, std::vector<Ref<L
     rotor->AddComponent<Spinner>()->degreesPerSecond = 720;
     for (float yaw : {0.f, 180.f})
         lights.push_back(kit::AddLight(&rotor->transform(), yaw == 0 ? "FacholA" : "FacholB",
-                                       Vector3(0), {8, yaw, 0},
+                                       Vector3(0), {22, yaw, 0},
                                        {.type = LightType::Spot,
                                         .color = {1, 0.55f, 0.1f, 1},
-                                        .intensity = 3,
-                                        .range = 25,
-                                        .spotAngle = 40}));
+                                        .intensity = 4,
+                                        .range = 22,
+                                        .spotAngle = 45}));
     GameObject* som = kit::ChildAtLocal(&root.transform(), "SireneSom", model->localPosition);
     auto* siren = som->AddComponent<AudioSource>();
     siren->clip = SoundBank::Siren();
@@ -201,8 +201,9 @@ void AddSuspension(GameObject& root, const VehicleDefinition& def, bool trailer)
             if (Transform* t = wheels->Find("Wheel" + std::to_string(i * 2 + w)))
                 a.rodas.push_back(t);
         a.alturaMin = def.mountHeight - 0.2f;
-        // Lifting past the suspension's sag (half its travel) takes the wheels off the road.
-        a.alturaMax = def.mountHeight + (lift ? def.suspensionDistance * 0.5f + 0.15f : 0.08f);
+        // Lifted by its travel and a little more, an axle's wheels hang fully extended some
+        // 0.3 m above the road; the others can only lower the body a little.
+        a.alturaMax = def.mountHeight + (lift ? def.suspensionDistance + 0.1f : 0.08f);
         s->axles.push_back(std::move(a));
     }
 }
@@ -350,14 +351,14 @@ void BuildSuspensionPanel(Transform* canvas) {
 }  // namespace
 
 void AddTruckSystemsHud(World& world, Transform* canvas) {
-    // The icons sit on the instrument cluster's right, at the bottom centre.
+    // The icons sit just above the instrument cluster, at the bottom left of centre.
     Transform* parent = canvas->FindDescendant("ControlesMoveis");
     if (!parent) parent = canvas;
     GameObject* row = kit::PlacePanel(parent, "PainelLuzes", {0.05f, 0.06f, 0.09f, 0.82f}, 12,
                                       {0.5f, 1}, {0, 0}, {264, 52});
     RectTransform* rt = Rect(*row);
-    rt->pivot = {0, 1};
-    rt->anchoredPosition = {10, -24};
+    rt->pivot = {1, 1};
+    rt->anchoredPosition = {-10, -24 - 124 - 8};
     row->GetComponent<Image>()->raycastTarget = false;
     Transform* r = &row->transform();
     auto* icons = world.CreateObject("LightsIndicator", r)->AddComponent<LightsIndicator>();
