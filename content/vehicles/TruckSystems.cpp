@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <tuple>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "content/kit/SceneKit.h"
 #include "content/kit/UiKit.h"
@@ -100,7 +100,8 @@ void AddLamps(GameObject& root, VehicleTrailer* trailer, std::vector<Ref<Light>>
                 AddLamp(*high, T::HighBeamHeadLight, trailer);
         } else if (Has(n, "Lanterna")) {
             AddLamp(go, T::ParkLight, trailer);
-            const std::string brake = std::string("LuzFreio") + (side[0] == 'E' ? "Esquerda" : "Direita");
+            const std::string brake =
+                std::string("LuzFreio") + (side[0] == 'E' ? "Esquerda" : "Direita");
             if (GameObject* b = LampBeside(go, brake, {0, 0.17f, 0}, {0.3f, 0.12f, 0.06f}))
                 AddLamp(*b, T::BrakeLight, trailer);
         } else if (Has(n, "Seta")) {
@@ -131,9 +132,9 @@ void AddBeacon(GameObject& root, const VehicleDefinition& def, std::vector<Ref<L
     if (auto* filter = model->gameObject().GetComponent<MeshFilter>())
         if (auto* r = model->gameObject().GetComponent<MeshRenderer>();
             r && !r->sharedMaterials.empty()) {
-            GameObject* dome = kit::AddPart(&luzes->transform(), "Cupula", filter->mesh,
-                                            {LitTwin(r->sharedMaterials.front())}, Vector3(0),
-                                            false);
+            GameObject* dome =
+                kit::AddPart(&luzes->transform(), "Cupula", filter->mesh,
+                             {LitTwin(r->sharedMaterials.front())}, Vector3(0), false);
             dome->layer = luzes->layer;
             dome->transform().localScale = Vector3(1.06f);
         }
@@ -196,7 +197,10 @@ void AddSuspension(GameObject& root, const VehicleDefinition& def, bool trailer)
         // A lift axle: a trailer's every axle but the last, a truck's third.
         const bool lift = trailer ? i < n - 1 : (i >= 2 && !ad.steer);
         a.nome = "Eixo " + std::to_string(i + 1) +
-                 (ad.steer ? " — direção" : lift ? " — suspensível" : ad.power ? " — tração" : "");
+                 (ad.steer   ? " — direção"
+                  : lift     ? " — suspensível"
+                  : ad.power ? " — tração"
+                             : "");
         for (int w = 0; w < 2; ++w)
             if (Transform* t = wheels->Find("Wheel" + std::to_string(i * 2 + w)))
                 a.rodas.push_back(t);
@@ -305,8 +309,8 @@ Image* Icon(Transform* parent, const char* name, const char* glyph, float x) {
 Prefab AxleRow() {
     return {"LinhaEixo", [](GameObject& row) {
                 Rect(row)->sizeDelta = {0, 64};
-                Text* label = kit::PlaceLabel(&row.transform(), "Eixo", "", 24, {8, 8},
-                                              {330, 48}, TextAnchor::MiddleLeft);
+                Text* label = kit::PlaceLabel(&row.transform(), "Eixo", "", 24, {8, 8}, {330, 48},
+                                              TextAnchor::MiddleLeft);
                 label->bold = true;
                 for (auto [name, glyph, x] : {std::tuple{"BtnSobe", "▲ Subir", 350.f},
                                               std::tuple{"BtnDesce", "▼ Descer", 530.f}}) {
@@ -325,7 +329,8 @@ void BuildSuspensionPanel(Transform* canvas) {
     GameObject* panel = CreatePanel(canvas, "PainelSuspensao", palette::kPanel, 18);
     Rect(*panel)->SetAnchored({0.5f, 0.5f}, {0, 0}, {760, 520});
     Transform* p = &panel->transform();
-    Text* title = CreateText(p, "Titulo", "Suspensão", 34, TextAnchor::MiddleLeft, palette::kAccent);
+    Text* title =
+        CreateText(p, "Titulo", "Suspensão", 34, TextAnchor::MiddleLeft, palette::kAccent);
     Rect(*title)->SetAnchored({0, 0}, {30, 16}, {400, 50}, {0, 0});
     auto* ui = panel->AddComponent<SuspensaoUIDinamica>();
     ui->toggleVeiculo = kit::PlaceToggle(p, "ToggleVeiculo", "Caminhão", {30, 76}, {220, 52});

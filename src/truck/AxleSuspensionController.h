@@ -16,14 +16,14 @@
 namespace boleia {
 
 struct Axle {
-    std::string nome;                // label on the suspension panel
+    std::string nome;                   // label on the suspension panel
     std::vector<Ref<Transform>> rodas;  // wheel mounts moved together
-    float alturaMin = -0.2f;         // m, lowest mount height (body highest)
-    float alturaMax = 0;             // m, highest mount height
-    float alturaAtual = 0;           // m now
-    float alturaAlvo = 0;            // m, where it eases to
-    float alturaOriginal = 0;        // m, the first mount's height when the vehicle started
-    float velocidade = 5;            // easing rate toward the target, per second
+    float alturaMin = -0.2f;            // m, lowest mount height (body highest)
+    float alturaMax = 0;                // m, highest mount height
+    float alturaAtual = 0;              // m now
+    float alturaAlvo = 0;               // m, where it eases to
+    float alturaOriginal = 0;           // m, the first mount's height when the vehicle started
+    float velocidade = 5;               // easing rate toward the target, per second
     BOLEIA_RECORD(nome, rodas, alturaMin, alturaMax, alturaAtual, alturaAlvo, alturaOriginal,
                   velocidade)
 };

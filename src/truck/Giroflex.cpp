@@ -84,8 +84,7 @@ void Giroflex::AplicarEstado(int e) {
 Routine Giroflex::SomDepois() {
     if (audioGiroflex) audioGiroflex->SetActive(false);
     co_await WaitSeconds{delaySom};
-    if (sireneObjeto && sireneObjeto->activeSelf() && audioGiroflex)
-        audioGiroflex->SetActive(true);
+    if (sireneObjeto && sireneObjeto->activeSelf() && audioGiroflex) audioGiroflex->SetActive(true);
 }
 
 void Giroflex::AplicarSirene(bool visible) {

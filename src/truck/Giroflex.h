@@ -23,8 +23,7 @@ public:
 
     net::NetworkVariable<int> estado{this, 0, net::NetworkVariableReadPermission::Everyone,
                                      net::NetworkVariableWritePermission::Owner};
-    net::NetworkVariable<bool> sireneAtiva{this, true,
-                                           net::NetworkVariableReadPermission::Everyone,
+    net::NetworkVariable<bool> sireneAtiva{this, true, net::NetworkVariableReadPermission::Everyone,
                                            net::NetworkVariableWritePermission::Owner};
     int estadoLocal = 0;  // the state while offline
     bool isOffline = true;

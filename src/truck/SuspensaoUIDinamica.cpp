@@ -16,9 +16,8 @@ void SuspensaoUIDinamica::OnEnable() {
             t->onValueChanged.Subscribe(this, [this](bool on) { OnToggleVeiculo(on); });
         if (Toggle* t = toggleTrailer.get())
             t->onValueChanged.Subscribe(this, [this](bool on) { OnToggleTrailer(on); });
-        if (Button* b = botaoResetar.get()) BindClick(b, this, [](SuspensaoUIDinamica& s) {
-                s.ResetarSuspensaoAtual();
-            });
+        if (Button* b = botaoResetar.get())
+            BindClick(b, this, [](SuspensaoUIDinamica& s) { s.ResetarSuspensaoAtual(); });
     }
     RebuildList();
 }
@@ -81,8 +80,10 @@ void SuspensaoUIDinamica::SetupHold(Transform* button, AxleSuspensionController&
     trigger->onPointerDown.Clear();
     trigger->onPointerUp.Clear();
     trigger->onPointerExit.Clear();
-    trigger->onPointerDown.Subscribe(this, [this, index](const PointerEventData&) { Press(index); });
-    trigger->onPointerUp.Subscribe(this, [this, index](const PointerEventData&) { Release(index); });
+    trigger->onPointerDown.Subscribe(this,
+                                     [this, index](const PointerEventData&) { Press(index); });
+    trigger->onPointerUp.Subscribe(this,
+                                   [this, index](const PointerEventData&) { Release(index); });
     trigger->onPointerExit.Subscribe(this,
                                      [this, index](const PointerEventData&) { Release(index); });
 }
@@ -128,8 +129,8 @@ void SuspensaoUIDinamica::Update() {
         AxleSuspensionController* s = h.suspension.get();
         if (!s || !s->ValidIndex(h.axleIndex)) continue;
         Axle& a = s->axles[size_t(h.axleIndex)];
-        a.alturaAlvo = std::clamp(a.alturaAlvo + (h.subir ? -step : step), a.alturaMin,
-                                  a.alturaMax);
+        a.alturaAlvo =
+            std::clamp(a.alturaAlvo + (h.subir ? -step : step), a.alturaMin, a.alturaMax);
         if (a.alturaAlvo <= a.alturaMin + e || a.alturaAlvo >= a.alturaMax - e) {
             StopSound(h);
             s->SalvarSuspensao(h.axleIndex);

@@ -45,8 +45,11 @@ bool Connect(NetPeer& p) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         p.transport->ConnectTimeoutMs = 1000;
         if (!p.manager->StartClient()) return false;
-        if (StepAll({&p}, [&] { return p.manager->IsConnectedClient(); }, 2)) return true;
-        StepAll({&p}, [&] { return !p.manager->IsListening(); }, 2);
+        if (StepAll(
+                {&p}, [&] { return p.manager->IsConnectedClient(); }, 2))
+            return true;
+        StepAll(
+            {&p}, [&] { return !p.manager->IsListening(); }, 2);
     }
     return false;
 }
@@ -64,14 +67,17 @@ TEST(GiroflexNetChild, DISABLED_Owner) {
     buttons->btnGiroflex = button;
     ASSERT_TRUE(Connect(p));
     Giroflex* g = nullptr;
-    ASSERT_TRUE(StepAll({&p}, [&] { return (g = FindBeacon(p)) && g->IsOwner(); }, 10));
-    ASSERT_TRUE(StepAll({&p}, [&] { return button->gameObject().activeSelf(); }, 5))
+    ASSERT_TRUE(StepAll(
+        {&p}, [&] { return (g = FindBeacon(p)) && g->IsOwner(); }, 10));
+    ASSERT_TRUE(StepAll(
+        {&p}, [&] { return button->gameObject().activeSelf(); }, 5))
         << "the owner's beacon takes the button";
     EXPECT_FALSE(g->isOffline);
     ASSERT_TRUE(button->Press());
     p.Step();
     ASSERT_TRUE(button->Press());
-    ASSERT_TRUE(StepAll({&p}, [&] { return ShowsLightsAndSiren(g); }, 5));
+    ASSERT_TRUE(StepAll(
+        {&p}, [&] { return ShowsLightsAndSiren(g); }, 5));
     StepFor({&p}, 60);  // until the test is done with us
 }
 
@@ -81,7 +87,8 @@ TEST(GiroflexNetChild, DISABLED_LateJoiner) {
     p.manager->AddNetworkPrefab(BeaconTruck());
     ASSERT_TRUE(Connect(p));
     Giroflex* g = nullptr;
-    ASSERT_TRUE(StepAll({&p}, [&] { return ShowsLightsAndSiren(g = FindBeacon(p)); }, 10))
+    ASSERT_TRUE(StepAll(
+        {&p}, [&] { return ShowsLightsAndSiren(g = FindBeacon(p)); }, 10))
         << "estado " << (g ? g->estado.Value() : -1);
     EXPECT_FALSE(g->IsOwner());
     g->ToggleEstado();
@@ -105,14 +112,15 @@ TEST(GiroflexNetTest, ABeaconSwitchedOnTheOwnerShowsOnTheHostAndOnALateJoiner) {
     ASSERT_TRUE(host.manager->StartHost());
     pid_t owner = StartChild("Owner", port);
     ASSERT_GT(owner, 0);
-    ASSERT_TRUE(StepAll({&host}, [&] { return host.manager->ConnectedClientsIds().size() == 2; },
-                        30))
+    ASSERT_TRUE(StepAll(
+        {&host}, [&] { return host.manager->ConnectedClientsIds().size() == 2; }, 30))
         << "the owner's process never came";
     const uint64_t ownerId = host.manager->ConnectedClientsIds().back();
     GameObject* truck = host.world().Instantiate(BeaconTruck(), Vector3(0), QuaternionIdentity());
     truck->GetComponent<NetworkObject>()->SpawnWithOwnership(ownerId);
     auto* g = truck->GetComponent<Giroflex>();
-    ASSERT_TRUE(StepAll({&host}, [&] { return ShowsLightsAndSiren(g); }, 30))
+    ASSERT_TRUE(StepAll(
+        {&host}, [&] { return ShowsLightsAndSiren(g); }, 30))
         << "the host's copy shows estado " << g->estado.Value();
     g->ToggleEstado();  // not the owner: nothing moves
     StepFor({&host}, 0.3);

@@ -204,9 +204,9 @@ struct IconRig {
         car->externalInputs = true;
         GameObject* hud = tw.world().CreateObject("Painel");
         icons = hud->AddComponent<LightsIndicator>();
-        for (Ref<Image>* slot : {&icons->indicatorLeft, &icons->indicatorRight,
-                                 &icons->indicatorHazard, &icons->indicatorEngine,
-                                 &icons->indicatorLights})
+        for (Ref<Image>* slot :
+             {&icons->indicatorLeft, &icons->indicatorRight, &icons->indicatorHazard,
+              &icons->indicatorEngine, &icons->indicatorLights})
             *slot = tw.world().CreateObject("Icone", &hud->transform())->AddComponent<Image>();
         icons->Car = car;
         icons->EngineOff = {1, 0, 0, 1};
@@ -233,7 +233,8 @@ TEST(LightsIndicatorTest, ArrowsBlinkByModeAndTheHazardIconStaysSteady) {
             hazard.push_back(rig.icons->indicatorHazard->color);
         }
         auto blinks = [&](const std::vector<Color>& v) {
-            return std::count(v.begin(), v.end(), on) > 5 && std::count(v.begin(), v.end(), off) > 5;
+            return std::count(v.begin(), v.end(), on) > 5 &&
+                   std::count(v.begin(), v.end(), off) > 5;
         };
         EXPECT_EQ(blinks(left), c.leftBlinks) << int(c.mode);
         EXPECT_EQ(blinks(right), c.rightBlinks) << int(c.mode);
@@ -338,7 +339,9 @@ TEST(GiroflexTest, TheButtonCyclesOffLightsAndLightsWithTheSirenAfterTheDelay) {
     struct Step {
         int estado;
         bool lights, soundNow, soundLater;
-    } steps[] = {{1, true, false, false}, {2, true, false, true}, {0, false, false, false},
+    } steps[] = {{1, true, false, false},
+                 {2, true, false, true},
+                 {0, false, false, false},
                  {1, true, false, false}};
     for (const Step& s : steps) {
         ASSERT_TRUE(rig.button->Press());
@@ -362,10 +365,10 @@ TEST(GiroflexTest, WithTheBeaconModelHiddenThePressChangesNothing) {
 
 TEST(GiroflexTest, GameServiceTrucksCarryABeaconAndTheBusHasItsMountEmpty) {
     test::TestWorld tw{0.02f};
-    for (auto [file, fitted] : {std::pair{"tractor_unit", true}, std::pair{"box_truck", true},
-                                std::pair{"bus", false}}) {
-        GameObject* v = tw.world().Instantiate(content::MakeGameVehicleTemplate(file),
-                                               {0, 1, 0}, QuaternionIdentity());
+    for (auto [file, fitted] :
+         {std::pair{"tractor_unit", true}, std::pair{"box_truck", true}, std::pair{"bus", false}}) {
+        GameObject* v = tw.world().Instantiate(content::MakeGameVehicleTemplate(file), {0, 1, 0},
+                                               QuaternionIdentity());
         auto* g = v->GetComponent<Giroflex>();
         ASSERT_NE(g, nullptr) << file;
         ASSERT_TRUE(g->sireneObjeto && g->giroFlex && g->audioGiroflex) << file;

@@ -95,8 +95,10 @@ struct PanelRig {
         panel->SetActive(false);
         ui = panel->AddComponent<SuspensaoUIDinamica>();
         ui->content = &w.CreateObject("content", &panel->transform())->transform();
-        ui->toggleVeiculo = w.CreateObject("ToggleVeiculo", &panel->transform())->AddComponent<Toggle>();
-        ui->toggleTrailer = w.CreateObject("ToggleTrailer", &panel->transform())->AddComponent<Toggle>();
+        ui->toggleVeiculo =
+            w.CreateObject("ToggleVeiculo", &panel->transform())->AddComponent<Toggle>();
+        ui->toggleTrailer =
+            w.CreateObject("ToggleTrailer", &panel->transform())->AddComponent<Toggle>();
         ui->linhaEixo = {"Linha", [](GameObject& row) {
                              CreateText(&row.transform(), "Eixo", "");
                              CreatePanel(&row.transform(), "BtnSobe", Color::White());

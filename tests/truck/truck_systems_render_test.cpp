@@ -68,7 +68,8 @@ TEST(TruckSystemsRender, ALiftedAxleHangsItsWheelsAboveTheRoad) {
     EXPECT_GT(WheelHeight(y.truck, 4) - before, 0.2f) << "the lifted wheel rose";
     EXPECT_GT(WheelHeight(y.truck, 4) - WheelHeight(y.truck, 2), 0.2f)
         << "above the wheel of the axle in front";
-    auto* wc = y.truck->transform().Find("Wheels/Wheel4")->gameObject().GetComponent<WheelCollider>();
+    auto* wc =
+        y.truck->transform().Find("Wheels/Wheel4")->gameObject().GetComponent<WheelCollider>();
     EXPECT_FALSE(wc->isGrounded());
 }
 

@@ -172,8 +172,8 @@ TEST(VehicleConditionTest, AControllerWithoutTheMembersIsSkippedQuietly) {
 
 TEST(VehicleConditionTest, GameVehiclesCarryItAndTheSceneCanSetAWornVehicle) {
     test::TestWorld tw{0.02f};
-    GameObject* v = tw.world().Instantiate(content::MakeGameVehicleTemplate("box_truck"),
-                                           {0, 1, 0}, QuaternionIdentity());
+    GameObject* v = tw.world().Instantiate(content::MakeGameVehicleTemplate("box_truck"), {0, 1, 0},
+                                           QuaternionIdentity());
     auto* c = v->GetComponent<VehicleCondition>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->car.get(), v->GetComponent<VehicleController>());

@@ -152,7 +152,9 @@ template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 // A wrapper that reads as the value it holds (a replicated value reads as its value).
 template <class T>
-concept HasReflectedValue = requires(const T& t) { t.ReflectedValue(); };
+concept HasReflectedValue = requires(const T& t) {
+    t.ReflectedValue();
+};
 
 struct Collector : FieldVisitor {
     std::vector<std::pair<std::string, FieldValue>> fields;
