@@ -323,9 +323,11 @@ Prefab AxleRow() {
 }
 
 void BuildSuspensionPanel(Transform* canvas) {
-    Transform* extras = canvas->FindDescendant("BotoesExtras");
-    Button* open = kit::PlaceButton(extras ? extras : canvas, "AbrirSuspensao", "Suspensão",
-                                    {0.3f, 0.32f, 0.36f, 0.9f}, {0, 0}, {0, 0}, {170, 70}, 22);
+    // Left of the beacon button, below the current job's card.
+    Transform* controls = canvas->FindDescendant("ControlesMoveis");
+    Button* open = kit::PlaceButton(controls ? controls : canvas, "AbrirSuspensao", "Suspensão",
+                                    {0.10f, 0.12f, 0.16f, 0.72f}, {1, 0}, {-310, 270}, {170, 70},
+                                    22);
     GameObject* panel = CreatePanel(canvas, "PainelSuspensao", palette::kPanel, 18);
     Rect(*panel)->SetAnchored({0.5f, 0.5f}, {0, 0}, {760, 520});
     Transform* p = &panel->transform();

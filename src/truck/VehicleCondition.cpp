@@ -167,7 +167,7 @@ float VehicleCondition::LockoutChance(float vida) const {
 void VehicleCondition::GearChange() {
     const int g = MemberAccess::GetInt(car.get(), "currentGear", _prevGear);
     if (g == _prevGear) return;
-    Random& rng = world().random();
+    Random& rng = rng_;
     const double now = time().time;
     const float v = std::clamp(vidaCambio, 0.f, 100.f);
     const float r = rng.Range(shiftDelayRange.x, shiftDelayRange.y);
@@ -206,7 +206,7 @@ void VehicleCondition::StallAndRestart() {
         const float b = baseStallPerSec;
         const float chance =
             (b + (b * 0.05f - b) * std::clamp(vidaMotor / 100, 0.f, 1.f)) * time().deltaTime * 60;
-        if (world().random().value() < chance) {
+        if (rng_.value() < chance) {
             MemberAccess::Call(c, "KillEngine");
             _stallCooldown = 1.5f;
             _tryingAutoRestart = false;

@@ -16,6 +16,7 @@
 
 #include "platform/anim/curve.h"
 #include "platform/audio/audio.h"
+#include "platform/core/random.h"
 #include "platform/core/world.h"
 
 namespace boleia {
@@ -50,6 +51,9 @@ public:
 
     // The curves' defaults again (what the scene editor's reset gives).
     void Reset();
+    // The wear's own random source (shift delays, grinds, lockouts, stalls), apart from the
+    // world's so that a worn gearbox never changes what else the seeded run draws.
+    void SeedRandom(uint64_t seed) { rng_.Seed(seed); }
     // The chance of a grind per gear change at gearbox condition `vida`.
     float GrindChance(float vida) const;
     // The chance of a lockout per gear change at gearbox condition `vida` (0 at or above the
@@ -89,6 +93,7 @@ private:
     void StallAndRestart();
     void Grind();
     Routine Reiniciar(float seconds);
+    Random rng_{0x5EEDC0DEull};
 };
 
 // Two-dimensional gradient noise, about 0..1, smooth in both coordinates.

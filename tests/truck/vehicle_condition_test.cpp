@@ -57,6 +57,7 @@ struct Rig {
         GameObject* o = tw.world().CreateObject("Carro");
         car = o->AddComponent<FakeCar>();
         v = o->AddComponent<VehicleCondition>();
+        v->SeedRandom(seed);
         v->vidaMotor = motor;
         v->vidaFreio = freio;
         v->vidaCambio = cambio;
