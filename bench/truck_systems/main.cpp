@@ -7,12 +7,14 @@
 #include <time.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "content/vehicles/GameVehicles.h"
 #include "content/vehicles/TruckSystems.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
+#include "platform/store/store.h"
 #include "truck/AxleSuspensionController.h"
 #include "truck/Giroflex.h"
 
@@ -27,9 +29,14 @@ double ThreadMs() {
 }
 
 // Main-thread ms per frame over `frames` frames after a settling second.
-double Measure(bool systems, int frames) {
+double Measure(bool systems, int frames, float* metres) {
     World world;
     world.MakeCurrent();
+    // Axle heights are read from and saved to a store: a scratch one, left empty.
+    const auto dir = std::filesystem::temp_directory_path() / "boleia_truck_systems_bench";
+    std::filesystem::remove_all(dir);
+    Store store(dir);
+    world.store = &store;
     AudioSystem::OpenSilent(world);
     world.BeginBuild();
     GameObject* ground = world.CreateObject("Chao");
@@ -61,12 +68,18 @@ double Measure(bool systems, int frames) {
         content::SetVehicleCondition(*t, {25, 25, 25});
     }
     double total = 0;
+    const float z0 = t->transform().position().z;
     for (int i = 0; i < frames; ++i) {
         c->gasInput = c->throttleInput = 0.6f;
         const double start = ThreadMs();
         world.Frame(0.02f);
         total += ThreadMs() - start;
     }
+    *metres = t->transform().position().z - z0;
+    world.Destroy(t);
+    world.Destroy(r);
+    world.Frame(0.02f);
+    std::filesystem::remove_all(dir);
     return total / frames;
 }
 
@@ -75,15 +88,18 @@ double Measure(bool systems, int frames) {
 int main() {
     Log::SetPrintLevel(LogLevel::Warning);
     constexpr int kFrames = 1500;
-    const double plain = Measure(false, kFrames);
-    const double systems = Measure(true, kFrames);
+    float plainM = 0, systemsM = 0;
+    const double plain = Measure(false, kFrames, &plainM);
+    const double systems = Measure(true, kFrames, &systemsM);
     if (plain < 0 || systems < 0) {
         std::printf("truck_systems: could not couple the rig\n");
         return 1;
     }
-    std::printf("plain rig:             %.4f ms per frame\n", plain);
-    std::printf("with the truck systems: %.4f ms per frame\n", systems);
-    std::printf("truck_systems: %.4f ms per frame with every truck system, %.4f ms plain (+%.4f ms)\n",
-                systems, plain, systems - plain);
+    std::printf("plain rig:              %.4f ms per frame, %.0f m driven in %d frames\n", plain,
+                plainM, kFrames);
+    std::printf("with the truck systems: %.4f ms per frame, %.0f m driven\n", systems, systemsM);
+    std::printf(
+        "truck_systems: %.4f ms per frame with every truck system, %.4f ms plain (+%.4f ms)\n",
+        systems, plain, systems - plain);
     return 0;
 }

@@ -325,9 +325,9 @@ Prefab AxleRow() {
 void BuildSuspensionPanel(Transform* canvas) {
     // Left of the beacon button, below the current job's card.
     Transform* controls = canvas->FindDescendant("ControlesMoveis");
-    Button* open = kit::PlaceButton(controls ? controls : canvas, "AbrirSuspensao", "Suspensão",
-                                    {0.10f, 0.12f, 0.16f, 0.72f}, {1, 0}, {-310, 270}, {170, 70},
-                                    22);
+    Button* open =
+        kit::PlaceButton(controls ? controls : canvas, "AbrirSuspensao", "Suspensão",
+                         {0.10f, 0.12f, 0.16f, 0.72f}, {1, 0}, {-310, 270}, {170, 70}, 22);
     GameObject* panel = CreatePanel(canvas, "PainelSuspensao", palette::kPanel, 18);
     Rect(*panel)->SetAnchored({0.5f, 0.5f}, {0, 0}, {760, 520});
     Transform* p = &panel->transform();

@@ -130,6 +130,10 @@ void VehicleCondition::TorqueAndShift() {
         _isDelayingShift = false;
         _gearLockoutActive = false;
         _waitingThrottleDrop = false;
+        // A controller driven by code keeps its inputs as written: the clutch this component
+        // pressed is let go once, or such a vehicle would never drive again.
+        if (clutchHeld_) MemberAccess::SetFloat(c, "clutchInput", 0);
+        clutchHeld_ = false;
         return;
     }
     MemberAccess::SetFloat(c, "gasInput", 0);
@@ -151,6 +155,7 @@ void VehicleCondition::TorqueAndShift() {
         }
     }
     MemberAccess::SetFloat(c, "clutchInput", clutch);
+    clutchHeld_ = true;
 }
 
 float VehicleCondition::GrindChance(float vida) const {

@@ -94,6 +94,7 @@ private:
     void Grind();
     Routine Reiniciar(float seconds);
     Random rng_{0x5EEDC0DEull};
+    bool clutchHeld_ = false;  // the hold-off pressed the clutch
 };
 
 // Two-dimensional gradient noise, about 0..1, smooth in both coordinates.

@@ -105,6 +105,7 @@ TEST(VehicleConditionTest, AtFullConditionAGearChangeHoldsTheThrottleOffBriefly)
         EXPECT_FLOAT_EQ(rig.car->clutchInput, holding ? 1 : 0) << seed;
         rig.tw.Step(3);
         EXPECT_FALSE(rig.v->_isDelayingShift);
+        EXPECT_FLOAT_EQ(rig.car->clutchInput, 0) << "a code-driven car gets its clutch back";
     }
 }
 
