@@ -156,6 +156,27 @@ TEST(LuzesTest, OnlyTheSignalOfTheChosenSideBlinks) {
     }
 }
 
+TEST(LuzesTest, InTheMenuSceneTrucksStandWithTheirHazardsOn) {
+    for (const char* scene : {"Menu", "OFFLINE"}) {
+        test::TestWorld tw{0.02f};
+        VehicleController* car = nullptr;
+        tw.world().RegisterScene(scene, [&car](World& w) {
+            GameObject* root = w.CreateObject("Vitrine");
+            root->AddComponent<Rigidbody>()->isKinematic = true;
+            car = root->AddComponent<VehicleController>();
+            car->externalInputs = true;
+            GameObject* lamp = w.CreateObject("Seta", &root->transform());
+            lamp->AddComponent<Luzes>()->lightType = T::IndicatorE;
+        });
+        tw.world().LoadSceneNow(scene);
+        tw.Step(2);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->indicatorsOn,
+                  std::string(scene) == "Menu" ? IndicatorsOn::All : IndicatorsOn::Off)
+            << scene;
+    }
+}
+
 TEST(LuzesTest, GameTrucksLightOnlyTheirOwnLampsAndATrailerShowsItsTruck) {
     test::TestWorld tw{0.02f};
     Prefab prefab = content::MakeGameVehicleTemplate("tractor_unit");
