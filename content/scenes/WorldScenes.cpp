@@ -15,6 +15,7 @@
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
 #include "content/scenes/SpawnPanel.h"
+#include "content/vehicles/TruckSystems.h"
 #include "controls/VisibilidadeHud.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
@@ -88,13 +89,13 @@ void StackPanels(World& world, Transform* canvas, GameObject* pauseMenu) {
     };
     shade->transform().SetAsLastSibling();
     for (const char* top : {"MenuLocais", "Fretes", "Financas", "PainelAjustes", "PainelDirecao",
-                            "MenuPausa", "MapaCompleto"})
+                            "PainelSuspensao", "MenuPausa", "MapaCompleto"})
         if (GameObject* panel = find(top)) panel->transform().SetAsLastSibling();
     if (GameObject* places = find("MenuLocais")) modal(places);
     for (const char* dialog :
          {"Fretes/PainelConfirmarFretes", "Fretes/PainelSelecionarFrete", "Fretes/PainelSemFrete",
           "Fretes/PainelEntrega", "Financas/PainelFinancas", "PainelAjustes", "PainelDirecao",
-          "MapaCompleto"})
+          "PainelSuspensao", "MapaCompleto"})
         modal(find(dialog));
     modal(pauseMenu);
 }
@@ -114,6 +115,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     GameObject* canvasObject = kit::CreateScreenCanvas(world, "HudCanvas");
     Transform* canvas = &canvasObject->transform();
     AddDrivingHud(world, canvas);
+    content::AddTruckSystemsHud(world, canvas);
     // The driving cameras show the world, not the minimap's route ribbon.
     for (Camera* camera : world.FindObjectsOfType<Camera>(true))
         if (camera->CompareTag("MainCamera")) {

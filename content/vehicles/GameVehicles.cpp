@@ -1,12 +1,12 @@
 // The game's vehicle and trailer templates and the catalog that lists them.
 #include "content/vehicles/GameVehicles.h"
 
+#include "content/vehicles/TruckSystems.h"
 #include "core/GameNames.h"
 #include "platform/core/log.h"
 #include "platform/minimap/minimap_camera.h"
 #include "replication/OnSpawnTruck.h"
 #include "truck/DashboardGauges.h"
-#include "truck/VehicleLamps.h"
 
 namespace boleia::content {
 
@@ -32,7 +32,7 @@ Prefab MakeGameVehicleTemplate(const std::string& fileName) {
         model(root, d);
         root.AddComponent<TipoCaminhaoInfo>()->tipo = tipo;
         auto* controller = root.GetComponent<VehicleController>();
-        root.AddComponent<VehicleLamps>()->carController = controller;
+        AddTruckSystems(root, d);
         root.AddComponent<DashboardGauges>()->carController = controller;
         auto* spawn = root.AddComponent<OnSpawnTruck>();
         spawn->carController = controller;
@@ -52,7 +52,7 @@ Prefab MakeGameTrailerTemplate(const std::string& fileName, TrailerBody body, fl
     VisualBuilder model = MakeVehicleVisual(def->kind, body);
     return MakeTrailerPrefab(*def, cargoKg, [model](GameObject& root, const VehicleDefinition& d) {
         model(root, d);
-        root.AddComponent<VehicleLamps>()->trailer = root.GetComponent<VehicleTrailer>();
+        AddTruckSystems(root, d);
         root.tag = std::string(names::kTrailer);
     });
 }

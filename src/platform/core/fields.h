@@ -150,6 +150,11 @@ template <class T>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
+// A wrapper that reads as the value it holds (a replicated value reads as its value).
+template <class T>
+concept HasReflectedValue = requires(const T& t) {
+    t.ReflectedValue();
+};
 
 struct Collector : FieldVisitor {
     std::vector<std::pair<std::string, FieldValue>> fields;
@@ -217,6 +222,8 @@ FieldValue Reflect(const T& value) {
     } else if constexpr (std::is_same_v<T, Color>) {
         out.kind = FieldValue::Kind::List;
         for (float c : {value.r, value.g, value.b, value.a}) out.items.push_back(Reflect(c));
+    } else if constexpr (detail::HasReflectedValue<T>) {
+        return Reflect(value.ReflectedValue());
     } else if constexpr (detail::HasVisitFields<T>) {
         detail::Collector collector;
         value.VisitFields(collector);

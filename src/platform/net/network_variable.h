@@ -77,6 +77,7 @@ public:
         : NetworkVariableBase(owner, read, write), value_(std::move(initial)) {}
 
     const T& Value() const { return value_; }
+    const T& ReflectedValue() const { return value_; }  // scripts and dumps read the value
     // Refused (and logged) without write permission; an equal value changes nothing.
     void SetValue(const T& value) {
         if (!CheckWrite() || value == value_) return;
