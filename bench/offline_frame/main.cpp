@@ -1,9 +1,10 @@
 // offline_frame: what a frame of the offline world costs. A truck pulling a loaded trailer
 // drives a highway of the map through its own inputs (throttle, brake, steering) on real
-// physics, with the sky calendar running. First headless: main-thread CPU time per frame of
-// the simulation. Then offscreen with the renderer: draw calls and CPU time of the driving
-// view from behind the truck, and screenshots at noon and at dusk (PNG files in the folder
-// given as the first argument, default ./offline_frame_shots). Last line: the headline.
+// physics, with the sky calendar running and the default traffic (10 vehicles) around it.
+// First headless: main-thread CPU time per frame of the simulation. Then offscreen with the
+// renderer: draw calls and CPU time of the driving view from behind the truck, and
+// screenshots at noon and at dusk (PNG files in the folder given as the first argument,
+// default ./offline_frame_shots). Last line: the headline.
 #include <time.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "platform/render/window.h"
 #include "platform/roads/polyline.h"
 #include "platform/sky/sky.h"
+#include "platform/traffic/traffic.h"
 #include "road/MapDetailCulling.h"
 #include "road/RoadSign.h"
 
@@ -151,6 +153,11 @@ bool BuildOffline(World& world, Rig& rig, bool visuals) {
     if (!content::CoupleTrailer(*rig.truck, *r->GetComponent<VehicleTrailer>())) return false;
     rig.driver = std::make_unique<LaneDriver>(
         std::vector<Vector3>(lane.begin() + long(start), lane.end()), *rig.truck);
+    // The traffic a player has by default (TrafficManager's 10), around the truck.
+    if (auto* traffic = world.FindObjectOfType<TrafficSpawner>()) {
+        traffic->viewer = &rig.truck->transform();
+        traffic->SetVehicleCount(10);
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/application.h"
 #include "platform/format/format.h"
 #include "platform/render/texture.h"
+#include "road/TrafficManager.h"
 
 namespace boleia {
 
@@ -163,6 +164,17 @@ void AddSettingsPanel(Transform* parent) {
     Button* back = CreateButton(panel, "LoadMenu", "Menu", {0.62f, 0.18f, 0.16f, 1});
     Rect(*back)->SetAnchored({1, 0}, {-32, 280}, {292, 72}, {1, 0});
     BindClick(back, settings, [](controls::Settings& s) { s.LoadMenu(); });
+
+    // [SECTION] Traffic on or off, under the buttons (the world's spawner when there is one).
+    kit::PlaceLabel(panel, "TituloTrafego", "Trânsito", kCaptionFont, {836, 368}, {292, 40},
+                    TextAnchor::MiddleLeft, palette::kMuted);
+    // On the world's spawner, which is always active, so that the stored choice applies from the
+    // start and not only once the panel is first opened.
+    TrafficSpawner* spawner = world.FindObjectOfType<TrafficSpawner>(true);
+    auto* traffic = (spawner ? &spawner->gameObject() : root)->AddComponent<TrafficManager>();
+    traffic->trafficSpawner = spawner;
+    traffic->toggleOn = kit::PlaceToggle(panel, "toggleOn", "Ligado", {836, 412}, {140, 56});
+    traffic->toggleOff = kit::PlaceToggle(panel, "toggleOff", "Desligado", {984, 412}, {144, 56});
 }
 
 }  // namespace boleia
