@@ -1,9 +1,9 @@
 // traffic_step: what the road traffic costs per frame. The game's map with its sky is built
 // headless; a viewer runs along the longest highway's right-hand lane at 80 km/h, so vehicles
-// are spawned ahead and taken back behind as in play. For each count the traffic first fills
-// in and settles, then the frames are timed (main-thread CPU: the spawner's driving, its rays
-// and the physics of the bodies) and the same frames without traffic are subtracted. Last
-// line: the headline for 200 vehicles.
+// are spawned ahead and taken back behind as in play (in a ring out to 1.2 km, so that 200 fit).
+// For each count the traffic first fills in and settles, then the frames are timed (main-thread
+// CPU: the spawner's driving, its rays and the physics of the bodies) and the same frames without
+// traffic are subtracted. Last line: the headline for 200 vehicles.
 #include <time.h>
 
 #include <algorithm>
@@ -86,6 +86,9 @@ int main() {
     runner.at = runner.lane.front();
     runner.eye = &world.CreateObject("Olho")->transform();
     spawner->viewer = runner.eye;
+    // A wider ring than the game's (260..520 m), so that 200 vehicles find room on one highway.
+    spawner->spawnMaxM = 1200;
+    spawner->despawnM = 1400;
     const float dt = 0.02f, speed = 80 / 3.6f;
     const int frames = 1000;
 

@@ -338,7 +338,8 @@ int AddRoadsideProps(GameObject& mapRoot, const MapLayout& layout) {
         const float edge = h.profile.median / 2 +
                            h.profile.laneWidth * float(h.profile.lanesPerDirection) +
                            h.profile.shoulder;
-        // Along each curve: a warning sign before it on the right, posts on its kerb.
+        // Along each curve: a warning sign before it on the shoulder (inside the guard rail, 0.3 m
+        // in from the edge), posts on its outer kerb.
         float sinceSign = 400, sincePost = 0;
         for (size_t i = 1; i + 1 < h.centre.size(); ++i) {
             const float step = glm::length(h.centre[i] - h.centre[i - 1]);
@@ -350,11 +351,11 @@ int AddRoadsideProps(GameObject& mapRoot, const MapLayout& layout) {
                 const size_t before = i - 3, after = std::min(h.centre.size() - 1, i + 3);
                 const Vector3 fwd = h.centre[before + 1] - h.centre[before];
                 addGroup(AddFallingSign(&signs->transform(), p, signIndex++,
-                                        h.centre[before] + sides[before] * (edge + 0.6f), -fwd),
+                                        h.centre[before] + sides[before] * (edge - 0.75f), -fwd),
                          4);
                 const Vector3 back = h.centre[after - 1] - h.centre[after];
                 addGroup(AddFallingSign(&signs->transform(), p, signIndex++,
-                                        h.centre[after] - sides[after] * (edge + 0.6f), -back),
+                                        h.centre[after] - sides[after] * (edge - 0.75f), -back),
                          4);
                 sinceSign = 0;
                 count += 2;
@@ -366,7 +367,7 @@ int AddRoadsideProps(GameObject& mapRoot, const MapLayout& layout) {
                 const float side = turnRight > 0 ? -1.f : 1.f;
                 GameObject* post =
                     AddKnockDownPost(&posts->transform(), p, postIndex++,
-                                     h.centre[i] + sides[i] * side * (edge + 0.3f), 3.5f);
+                                     h.centre[i] + sides[i] * side * (edge - 0.6f), 3.5f);
                 addGroup(post, 2);
                 sincePost = 0;
                 ++count;

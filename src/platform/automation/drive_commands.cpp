@@ -208,8 +208,10 @@ RouteDriver::Status RouteDriver::Step(float dt) {
         gas = 0;
         brake = std::max(brake, std::clamp(needDecel / 6.f, 0.2f, 1.f));
     }
-    if (blocked_ && speedMs < 0.5f) {
-        Apply(0, 1, steer, speedMs < 0.3f ? 1.f : 0.f, dt);  // stand, brakes held
+    if (blocked_) {
+        // Held up: brake to a stand and hold it (the engine's creep would roll it on).
+        Apply(0, std::max(brake, speedMs < 1.f ? 1.f : 0.4f), steer, speedMs < 0.3f ? 1.f : 0.f,
+              dt);
         return Status::Driving;
     }
     // Downhill the cruise margin may run out: the limit itself is never passed.

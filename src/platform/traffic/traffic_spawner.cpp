@@ -338,14 +338,28 @@ void TrafficSpawner::FixedUpdate() {
             const LaneEnds ends = LaneOf(g, e, lane);
             const float t = random.Range(0.1f, 0.9f);
             const Vector3 at = ends.a + (ends.b - ends.a) * t;
+            // Room: nobody within 10 m, nobody on the same lane of the road within 40 m.
             bool free = true;
-            for (const Impl::Agent& o : s.agents)
-                if (o.active &&
-                    glm::distance(o.crashed && o.object ? o.object->transform().position() : o.pos,
-                                  at) < 30) {
+            const RoadEdge& E = g.edge(e);
+            const Vector3 dirE = ends.b - ends.a;
+            for (const Impl::Agent& o : s.agents) {
+                if (!o.active) continue;
+                const Vector3 op = o.crashed && o.object ? o.object->transform().position() : o.pos;
+                const float d = glm::distance(op, at);
+                if (d >= 40) continue;
+                bool sameLane = o.crashed || o.path.empty();
+                if (!sameLane) {
+                    const int oe = o.path.front();
+                    const RoadEdge& OE = g.edge(oe);
+                    sameLane =
+                        OE.road == E.road && LaneOn(g, oe, o.lane) == LaneOn(g, e, lane) &&
+                        glm::dot(g.node(OE.to).position - g.node(OE.from).position, dirE) > 0;
+                }
+                if (d < 10 || sameLane) {
                     free = false;
                     break;
                 }
+            }
             if (!free) continue;
             if (Physics::CheckSphere(at + Vector3(0, 1.6f, 0), 1.2f, kDefaultRaycastLayers,
                                      QueryTriggerInteraction::Ignore))
