@@ -29,6 +29,9 @@ struct TrafficParts {
     std::shared_ptr<Mesh> box, wheel;
     std::vector<std::shared_ptr<Material>> bodyPaints;  // the colour range
     std::shared_ptr<Material> glass, tyre, rim, trim, headGlass, rearOff, busWhite, cargoBox;
+    // The next body colour: models take turns through the range (not from the world's seeded
+    // random source, which the rest of the game's seeded runs rely on).
+    mutable unsigned nextPaint = 0;
 };
 
 struct Shape {
@@ -81,8 +84,8 @@ TrafficVehicle* AddVehicle(GameObject& root, const Shape& s) {
     return v;
 }
 
-const std::shared_ptr<Material>& PickPaint(GameObject& root, const TrafficParts& p) {
-    return p.bodyPaints[size_t(root.world().random().Range(0, int(p.bodyPaints.size())))];
+const std::shared_ptr<Material>& PickPaint(const TrafficParts& p) {
+    return p.bodyPaints[(p.nextPaint++ * 7u) % p.bodyPaints.size()];
 }
 
 // A saloon (`hatch`: a shorter car with a steeper back).
@@ -94,7 +97,7 @@ Prefab CarPrefab(std::shared_ptr<const TrafficParts> parts, bool hatch) {
             const TrafficParts& p = *parts;
             TrafficVehicle* v = AddVehicle(root, s);
             Transform* t = &root.transform();
-            const auto& paint = PickPaint(root, p);
+            const auto& paint = PickPaint(p);
             kit::AddBox(t, "Carroceria", p.box, {s.width, 0.62f, s.length}, {0, 0.62f, 0}, paint);
             const float cabinL = hatch ? 2.3f : 2.4f, cabinZ = hatch ? -0.35f : -0.15f;
             kit::AddBox(t, "Vidros", p.box, {s.width - 0.14f, 0.46f, cabinL}, {0, 1.16f, cabinZ},
@@ -117,8 +120,7 @@ Prefab VanPrefab(std::shared_ptr<const TrafficParts> parts) {
                 const TrafficParts& p = *parts;
                 TrafficVehicle* v = AddVehicle(root, s);
                 Transform* t = &root.transform();
-                const auto& paint =
-                    root.world().random().value() < 0.5f ? p.busWhite : PickPaint(root, p);
+                const auto& paint = p.nextPaint++ % 2 ? p.busWhite : PickPaint(p);  // half white
                 kit::AddBox(t, "Carroceria", p.box, {s.width, 1.85f, s.length - 0.9f},
                             {0, 1.35f, -0.45f}, paint);
                 kit::AddBox(t, "Capo", p.box, {s.width, 0.7f, 0.9f},
@@ -142,7 +144,7 @@ Prefab BusPrefab(std::shared_ptr<const TrafficParts> parts) {
             const TrafficParts& p = *parts;
             TrafficVehicle* v = AddVehicle(root, s);
             Transform* t = &root.transform();
-            const auto& stripe = PickPaint(root, p);
+            const auto& stripe = PickPaint(p);
             kit::AddBox(t, "Carroceria", p.box, {s.width, 2.75f, s.length}, {0, 1.85f, 0},
                         p.busWhite);
             kit::AddBox(t, "Faixa", p.box, {s.width + 0.02f, 0.45f, s.length + 0.02f},
@@ -163,7 +165,7 @@ Prefab TruckPrefab(std::shared_ptr<const TrafficParts> parts) {
             const TrafficParts& p = *parts;
             TrafficVehicle* v = AddVehicle(root, s);
             Transform* t = &root.transform();
-            const auto& cab = PickPaint(root, p);
+            const auto& cab = PickPaint(p);
             const float cabL = 2.1f, front = s.length / 2;
             kit::AddBox(t, "Cabine", p.box, {s.width, 2.3f, cabL}, {0, 1.75f, front - cabL / 2},
                         cab);

@@ -29,6 +29,8 @@ constexpr float kRayHeightsM[] = {0.55f, 1.0f,
                                   1.45f};  // bumpers and posts, barrier arms, trailer beds
 constexpr float kChordToleranceM = 0.8f;   // a ray piece stays this close to the lane
 constexpr int kMaxRayPieces = 4;
+constexpr float kContactWatchM = 60;      // bodies about to hit are watched this near the viewer
+constexpr float kContactMarginM = 0.35f;  // how near counts as about to hit
 
 float FlatDistance(const Vector3& a, const Vector3& b) {
     return glm::length(Vector2(a.x - b.x, a.z - b.z));
@@ -104,6 +106,9 @@ struct TrafficSpawner::Impl {
         bool braking = false;
     };
 
+    // Its own random source: the traffic never shifts what the world's seeded one gives the
+    // rest of the game (freight offers, rides), so seeded runs stay the same with or without it.
+    Random random{0x7AF1C0FFEEull};
     std::shared_ptr<const RoadGraph> graph;
     std::vector<Agent> agents;
     std::vector<int> edgeHead;  // first agent on each edge, -1 for none
@@ -242,12 +247,36 @@ static void TakeBack(TrafficSpawner::Impl::Agent& a) {
     if (GameObject* o = a.object.get()) o->SetActive(false);
 }
 
+// Is a dynamic body (not traffic) within a hand of the vehicle's front or rear half, closing in?
+static bool Touching(const TrafficSpawner::Impl::Agent& a, const TrafficVehicle& v,
+                     const Rigidbody& own) {
+    Collider* found[8];
+    const Vector3 fwd = a.rot * Vector3(0, 0, 1);
+    const Vector3 vel = fwd * a.speed;
+    const float r = v.widthM / 2 + kContactMarginM;
+    const float reach = std::max(0.f, v.lengthM / 2 - v.widthM / 2);
+    for (float end : {-1.f, 1.f}) {
+        const Vector3 c = a.pos + fwd * (end * reach) + Vector3(0, v.heightM / 2, 0);
+        const int n = Physics::OverlapSphere(c, r, found, kDefaultRaycastLayers,
+                                             QueryTriggerInteraction::Ignore);
+        for (int k = 0; k < n; ++k) {
+            Rigidbody* body = found[k]->attachedRigidbody();
+            if (!body || body == &own || body->isKinematic) continue;
+            if (body->GetComponent<TrafficVehicle>()) continue;
+            const Vector3 rel = body->velocity() - vel;
+            const Vector3 toUs = c - body->transform().position();
+            if (glm::dot(rel, toUs) > 0.3f * glm::length(toUs)) return true;  // closing in
+        }
+    }
+    return false;
+}
+
 // [SECTION] The step
 void TrafficSpawner::FixedUpdate() {
     Impl& s = *impl_;
     const float dt = time().deltaTime;
     if (dt <= 0) return;
-    Random& random = world().random();
+    Random& random = s.random;
 
     if (!network) network = RoadNetwork::FindIn(world());
     RoadNetwork* net = network.get();
@@ -471,6 +500,13 @@ void TrafficSpawner::FixedUpdate() {
             v.speedKmh = sp * 3.6f;
             a.restSeconds = sp < 0.3f ? a.restSeconds + dt : 0;
             v.braking = false;
+            continue;
+        }
+        // Near the viewer (where the player drives), a body about to run into this one hands it
+        // to the physics a step before the contact: a kinematic body would stop the other dead
+        // like a wall, a dynamic one takes its share of the impact by its mass.
+        if (haveEye && FlatDistance(a.pos, eyePos) < kContactWatchM && Touching(a, v, rb)) {
+            OnVehicleContact(v, Collision{});
             continue;
         }
         const float vmax = v.maxSpeedKmh / 3.6f;

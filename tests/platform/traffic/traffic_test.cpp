@@ -228,5 +228,31 @@ TEST_F(Traffic, ARammedVehicleIsHandedToThePhysicsAndSlidesWithoutTakingOff) {
     EXPECT_FALSE(Vehicles().front()->crashed);
 }
 
+TEST_F(Traffic, NearTheViewerABodyAboutToRamItHandsItOverBeforeTheContact) {
+    Build(Straight(-3000, 3000));
+    spawner->SetVehicleCount(1);
+    ASSERT_TRUE(tw.StepUntil([&] { return spawner->activeCount() == 1; }, 200));
+    tw.StepSeconds(2);
+    TrafficVehicle* v = Vehicles().front();
+    auto* carBody = v->GetComponent<Rigidbody>();
+    const Vector3 vel = carBody->velocity();
+    const Vector3 dir = glm::normalize(vel);
+    eye->transform().SetPosition(v->transform().position());  // the player's camera is here
+    GameObject* ram = tw.world().CreateObject("Bloco");
+    ram->transform().SetPosition(v->transform().position() - dir * (v->lengthM / 2 + 1.6f) +
+                                 Vector3(0, 1.02f, 0));
+    ram->AddComponent<BoxCollider>()->size = {2, 2, 2};
+    auto* rb = ram->AddComponent<Rigidbody>();
+    rb->mass = 8000;
+    rb->SetVelocity(vel + dir * 8.f);
+    ASSERT_TRUE(tw.StepUntil([&] { return v->crashed; }, 200));
+    EXPECT_EQ(v->contacts, 0);  // dynamic before the two touched
+    EXPECT_FALSE(carBody->isKinematic);
+    ASSERT_TRUE(tw.StepUntil([&] { return v->contacts == 1; }, 50));
+    tw.Step(2);
+    // Momentum shared by mass: the 8 t block goes on at about 7 m/s over the car's old speed.
+    EXPECT_GT(rb->speed(), glm::length(vel) + 3.f) << "the block was stopped as by a wall";
+}
+
 }  // namespace
 }  // namespace boleia
