@@ -14,8 +14,17 @@ void TrafficSign::Awake() {
     }
 }
 
+namespace {
+// The player's vehicle: tagged on the collider's object or on its body's (the vehicle's root).
+bool IsPlayerVehicle(Collider& c) {
+    if (c.gameObject().CompareTag(names::kTruck)) return true;
+    Rigidbody* rb = c.attachedRigidbody();
+    return rb && rb->gameObject().CompareTag(names::kTruck);
+}
+}  // namespace
+
 void TrafficSign::OnTriggerEnter(Collider& other) {
-    if (hasFallen || !other.gameObject().CompareTag(names::kTruck)) return;
+    if (hasFallen || !IsPlayerVehicle(other)) return;
     hasFallen = true;
     if (Rigidbody* body = rb.get()) {
         body->isKinematic = false;

@@ -53,7 +53,11 @@ TEST_F(RoadsideProps, ASignFallsOnceWhenThePlayersVehicleHitsIt) {
     tw.StepSeconds(2);
     EXPECT_FALSE(sign->hasFallen);
 
-    Block("Caminhao", "Truck", -4, 6);
+    // The player's vehicle: tagged on its root, its colliders on a child (as the templates do).
+    GameObject* truck = Block("Caminhao", "Truck", -4, 6);
+    tw.world().Destroy(truck->GetComponent<BoxCollider>());
+    GameObject* part = tw.world().CreateObject("Colliders", &truck->transform());
+    part->AddComponent<BoxCollider>()->size = {2, 2, 2};
     ASSERT_TRUE(tw.StepUntil([&] { return sign->hasFallen; }, 200));
     EXPECT_FALSE(sign->rb->isKinematic);
     EXPECT_TRUE(sign->rb->useGravity);

@@ -171,7 +171,7 @@ TEST_F(Traffic, SlowsForASharpCornerAndFollowsTheRoadRoundIt) {
     graph = std::make_shared<RoadGraph>();
     graph->AddRoad("Estrada", road, RoadProfile{1, 0, 3.5f, 0, 80});
     w.Find("Mapa")->GetComponent<RoadNetwork>()->graph = graph;
-    eye->transform().SetPosition({300, 0, 300});
+    eye->transform().SetPosition({300, 0, -300});  // the ring reaches the eastward stretch only
     spawner->spawnMinM = 250;
     spawner->spawnMaxM = 330;
     spawner->SetVehicleCount(1);
