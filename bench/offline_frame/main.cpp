@@ -1,9 +1,10 @@
 // offline_frame: what a frame of the offline world costs. A truck pulling a loaded trailer
 // drives a highway of the map through its own inputs (throttle, brake, steering) on real
-// physics, with the sky calendar running. First headless: main-thread CPU time per frame of
-// the simulation. Then offscreen with the renderer: draw calls and CPU time of the driving
-// view from behind the truck, and screenshots at noon and at dusk (PNG files in the folder
-// given as the first argument, default ./offline_frame_shots). Last line: the headline.
+// physics, with the sky calendar running and the default traffic (10 vehicles) around it.
+// First headless: main-thread CPU time per frame of the simulation. Then offscreen with the
+// renderer: draw calls and CPU time of the driving view from behind the truck, and
+// screenshots at noon, at dusk and at night (PNG files in the folder given as the first argument,
+// default ./offline_frame_shots). Last line: the headline.
 #include <time.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "platform/render/window.h"
 #include "platform/roads/polyline.h"
 #include "platform/sky/sky.h"
+#include "platform/traffic/traffic.h"
 #include "road/MapDetailCulling.h"
 #include "road/RoadSign.h"
 
@@ -151,6 +153,11 @@ bool BuildOffline(World& world, Rig& rig, bool visuals) {
     if (!content::CoupleTrailer(*rig.truck, *r->GetComponent<VehicleTrailer>())) return false;
     rig.driver = std::make_unique<LaneDriver>(
         std::vector<Vector3>(lane.begin() + long(start), lane.end()), *rig.truck);
+    // The traffic a player has by default (TrafficManager's 10), around the truck.
+    if (auto* traffic = world.FindObjectOfType<TrafficSpawner>()) {
+        traffic->viewer = &rig.truck->transform();
+        traffic->SetVehicleCount(10);
+    }
     return true;
 }
 
@@ -205,6 +212,8 @@ int main(int argc, char** argv) {
         auto* cam = camGo->AddComponent<Camera>();
         cam->farClipPlane = 1500;
         cam->nearClipPlane = 0.5f;
+        if (auto* traffic = world.FindObjectOfType<TrafficSpawner>())
+            traffic->viewer = &camGo->transform();  // as in the game: lights near the camera
         auto follow = [&] {
             Transform& t = rig.truck->transform();
             Vector3 back = Vector3(t.forward().x, 0, t.forward().z);
@@ -220,7 +229,7 @@ int main(int argc, char** argv) {
         double renderMs = 0;
         int frames = 0;
         RenderStats stats;
-        for (Shot s : {Shot{"noon", 12, 0}, Shot{"dusk", 18, 25}}) {
+        for (Shot s : {Shot{"noon", 12, 0}, Shot{"dusk", 18, 25}, Shot{"night", 21, 0}}) {
             rig.calendar->minutesPerSecond = 0;
             rig.calendar->SetTime(s.hour, s.minute);
             for (int i = 0; i < 120; ++i) {
@@ -267,6 +276,26 @@ int main(int argc, char** argv) {
                 const Vector3 c = city->position();
                 look("city", c + Vector3(-260, 70, -260), c);
             }
+        // The traffic nearest the truck, from beside the road, by day and at night.
+        if (auto* traffic = world.FindObjectOfType<TrafficSpawner>()) {
+            std::vector<TrafficVehicle*> cars;
+            traffic->ActiveVehicles(cars);
+            const Vector3 truckAt = rig.truck->transform().position();
+            std::sort(cars.begin(), cars.end(), [&](TrafficVehicle* a, TrafficVehicle* b) {
+                return glm::distance(a->transform().position(), truckAt) <
+                       glm::distance(b->transform().position(), truckAt);
+            });
+            if (!cars.empty()) {
+                Transform& t = cars.front()->transform();
+                const Vector3 eye =
+                    t.position() + t.forward() * 22.f + t.right() * -7.f + Vector3(0, 4.f, 0);
+                look("traffic_noon", eye, t.position() + Vector3(0, 1, 0));
+                rig.calendar->SetTime(21, 0);
+                traffic->SetHeadlights(true);
+                look("traffic_night", eye, t.position() + Vector3(0, 1, 0));
+                rig.calendar->SetTime(12, 0);
+            }
+        }
         if (auto* culling = world.Find(content::kMapRootName)->GetComponent<MapDetailCulling>())
             std::printf("prop groups shown near the truck: %d of %zu\n", culling->shownGroups(),
                         culling->groups.size());

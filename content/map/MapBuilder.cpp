@@ -6,6 +6,7 @@
 #include "content/map/MapGeometry.h"
 #include "content/map/MapLayout.h"
 #include "content/map/MapMarkers.h"
+#include "content/map/MapTraffic.h"
 #include "content/map/MapVisuals.h"
 #include "controls/DayLengthSetting.h"
 #include "jobs/DepotSite.h"
@@ -157,6 +158,7 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     BuildDepots(*root, layout, yards);
     AddMapVisuals(world, *root, layout, field);
     AddMapMarkers(*root, layout);
+    AddMapRoadTraffic(world, *root, layout);
     world.EndBuild();
     return true;
 }

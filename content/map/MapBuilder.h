@@ -10,6 +10,8 @@
 //   Roads/<highway id>/NomeNoMapa  MapMarker with the highway's number (cities and depots
 //                                carry theirs on their own objects; MapMarkers)
 //   Props/<highway>_<i>/Tree     roadside trees, one group per 400 m (MapVisuals)
+//   Placas, Balizas, Contadores  falling signs, knock-down posts, yard counters (MapTraffic)
+// and beside it "Trafego", the road traffic's spawner (MapTraffic).
 // Every "Visual" child carries its chunk's mesh; cities get "Buildings"; the root carries the
 // MapDetailCulling that shows props near the camera only.
 #pragma once

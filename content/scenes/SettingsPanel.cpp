@@ -12,6 +12,7 @@
 #include "platform/core/application.h"
 #include "platform/format/format.h"
 #include "platform/render/texture.h"
+#include "road/TrafficManager.h"
 
 namespace boleia {
 
@@ -139,7 +140,7 @@ void AddSettingsPanel(Transform* parent) {
         kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {530, 304}, kWideChoiceSize);
     settings->globalVolume = world.FindObjectOfType<PostProcessVolume>(true);
 
-    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {520, 48},
+    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {240, 48},
                                         TextAnchor::MiddleLeft, palette::kMuted);
 
     // [SECTION] Buttons: music, mirror, back to the menu.
@@ -163,6 +164,17 @@ void AddSettingsPanel(Transform* parent) {
     Button* back = CreateButton(panel, "LoadMenu", "Menu", {0.62f, 0.18f, 0.16f, 1});
     Rect(*back)->SetAnchored({1, 0}, {-32, 280}, {292, 72}, {1, 0});
     BindClick(back, settings, [](controls::Settings& s) { s.LoadMenu(); });
+
+    // [SECTION] Traffic on or off, beside the frame-rate line (the world's spawner when there is
+    // one). On the spawner, which is always active, so that the stored choice applies from the
+    // start and not only once the panel is first opened.
+    TrafficSpawner* spawner = world.FindObjectOfType<TrafficSpawner>(true);
+    auto* traffic = (spawner ? &spawner->gameObject() : root)->AddComponent<TrafficManager>();
+    traffic->trafficSpawner = spawner;
+    traffic->toggleOn =
+        kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, 376}, kWideChoiceSize);
+    traffic->toggleOff =
+        kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, 376}, kWideChoiceSize);
 }
 
 }  // namespace boleia

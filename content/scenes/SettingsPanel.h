@@ -12,7 +12,10 @@ namespace boleia {
 // Builds the panel filling `parent` (the menu's "Ajustes" page, a world's pause panel). Its
 // buttons are named after their operations: "ToggleMusic", "AtivaDesativaRetrovisor",
 // "LoadMenu", "OnClick" (the title: three taps show the technical line). The music button acts
-// on the scene's DisableMusic, made with AddMusic when the scene has none yet.
+// on the scene's DisableMusic, made with AddMusic when the scene has none yet. The traffic pair
+// "toggleOn" / "toggleOff" ("Com trânsito", "Sem trânsito", beside the frame-rate line) is a
+// TrafficManager's, on the world's TrafficSpawner when there is one (else on the panel: the
+// choice is only stored).
 void AddSettingsPanel(Transform* parent);
 
 // The "Duração do dia" row of a world's settings card (`card`: the 1160 x 560 card holding the

@@ -29,6 +29,7 @@ const std::vector<std::string> kLayers = {
     "vehicle",           // the driving package
     "vehicle_controls",  // on-screen pedals, wheel and joystick for the vehicle package
     "roads",             // road graph and routes
+    "traffic",           // computer-driven road traffic on the road graph
     "minimap",           // minimap camera, views and GPS route
     "sky",               // sky, sun and calendar lighting
     "services",          // sign-in, lobby and relay clients

@@ -12,9 +12,11 @@
 #include "platform/automation/couple_command.h"
 #include "platform/automation/ref_path.h"
 #include "platform/minimap/minimap_route.h"
+#include "platform/physics/physics.h"
 #include "platform/roads/road_network.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "platform/vehicle/vehicle_trailer.h"
 
 namespace boleia {
 
@@ -46,6 +48,13 @@ RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
     }
     if (steerN > 0 && fixedN > 0)
         wheelbaseM_ = std::max(1.5f, std::abs(steerZ / float(steerN) - fixedZ / float(fixedN)));
+    // The front bumper: the farthest forward face of the body's boxes.
+    for (BoxCollider* box : vehicle.gameObject().GetComponentsInChildren<BoxCollider>()) {
+        if (box->isTrigger || box->attachedRigidbody() != vehicle.rigidbody()) continue;
+        const Vector3 local = vehicle.transform().InverseTransformPoint(
+            box->transform().TransformPoint(box->center + Vector3(0, 0, box->size.z / 2)));
+        frontM_ = std::max(frontM_, local.z);
+    }
 
     // What each corner allows: the turn at a point spread over its two half segments.
     float vmax = settings_.maxSpeedKmh / 3.6f;
@@ -167,6 +176,27 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     targetSpeed_ = SpeedLimitAhead(p);
     // Pointing well away from the way (a start facing the wrong way): turn round slowly.
     if (local.z < std::abs(local.x)) targetSpeed_ = std::min(targetSpeed_, 3.f);
+    // Something on the way: follow it at a gap, stand behind it while it stands.
+    if (const double now = v->world().time().time; now >= nextScan_) {
+        nextScan_ = now + settings_.scanIntervalS;
+        ScanAhead(p);
+    } else if (std::isfinite(obstacleGapM_)) {
+        obstacleGapM_ -= (speedMs - obstacleSpeedMs_) * dt;
+    }
+    float needDecel = 0;
+    blocked_ = false;
+    if (std::isfinite(obstacleGapM_)) {
+        const float room = obstacleGapM_ - settings_.followGapM;
+        const float follow =
+            obstacleSpeedMs_ + std::max(0.f, room) / 2.f;  // closes the gap in about 2 s
+        const float stopIn = std::sqrt(2 * settings_.decelerationMs2 * std::max(0.f, room));
+        targetSpeed_ = std::min(targetSpeed_, std::min(follow, std::max(stopIn, obstacleSpeedMs_)));
+        if (room <= 0.5f) targetSpeed_ = std::min(targetSpeed_, obstacleSpeedMs_ * 0.5f);
+        if (speedMs > obstacleSpeedMs_)
+            needDecel = (speedMs - obstacleSpeedMs_) * (speedMs - obstacleSpeedMs_) /
+                        (2 * std::max(room + 2.f, 0.5f));
+        blocked_ = targetSpeed_ < 0.5f && obstacleSpeedMs_ < 0.5f;
+    }
     float err = targetSpeed_ - speedMs;
     float gas = 0, brake = 0;
     float u = 0.3f + 0.35f * err;  // about a third of the pedal holds a cruise on the flat
@@ -174,6 +204,16 @@ RouteDriver::Status RouteDriver::Step(float dt) {
         gas = std::clamp(u, 0.f, 1.f);
     else if (err < -0.8f)
         brake = std::clamp(0.12f * -err, 0.05f, 1.f);  // else the engine's drag slows it
+    if (needDecel > settings_.decelerationMs2) {
+        gas = 0;
+        brake = std::max(brake, std::clamp(needDecel / 6.f, 0.2f, 1.f));
+    }
+    if (blocked_) {
+        // Held up: brake to a stand and hold it (the engine's creep would roll it on).
+        Apply(0, std::max(brake, speedMs < 1.f ? 1.f : 0.4f), steer, speedMs < 0.3f ? 1.f : 0.f,
+              dt);
+        return Status::Driving;
+    }
     // Downhill the cruise margin may run out: the limit itself is never passed.
     float hardLimit = settings_.maxSpeedKmh / 3.6f;
     if (speedMs > hardLimit - 0.4f) {
@@ -195,6 +235,67 @@ void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, fl
     v->steerInput = MoveTowards(v->steerInput, steer, 3.f * dt);  // hands, not a switch
     v->throttleInput = v->changingGear || v->NGear || !v->engineRunning ? 0 : gas;
     v->clutchInput = v->changingGear ? 1 : 0;
+}
+
+void RouteDriver::ScanAhead(const Vector3& p) {
+    obstacleGapM_ = std::numeric_limits<float>::infinity();
+    obstacleSpeedMs_ = 0;
+    obstacleName_.clear();
+    VehicleController* v = vehicle_.get();
+    if (!v || path_.size() < 2) return;
+    const float speedMs = std::max(0.f, v->speed / 3.6f);
+    const float scanM =
+        std::clamp(speedMs * speedMs / (2 * settings_.decelerationMs2) + 30, 30.f, 160.f);
+    Vector3 fwd = v->transform().forward();
+    fwd.y = 0;
+    if (glm::length(fwd) < 1e-4f) return;
+    fwd = glm::normalize(fwd);
+    Vector3 from = p + fwd * (frontM_ + 0.3f);
+    float covered = 0;
+    // Path points ahead; each ray piece goes from the last one to a point at least 8 m further.
+    size_t i = segment_ + 1;
+    for (int piece = 0; piece < 5 && covered < scanM && i < path_.size(); ++piece) {
+        while (i + 1 < path_.size() && Flat(from, path_[i]) < 8) ++i;
+        const Vector3 to = path_[i];
+        Vector3 d = to - from;
+        d.y = 0;
+        float len = glm::length(d);
+        if (len < 0.5f) break;
+        d /= len;
+        len = std::min(len, scanM - covered);
+        for (float h : {0.6f, 1.1f}) {
+            RaycastHit hit;
+            if (!Physics::Raycast(from + Vector3(0, h, 0), d, hit, len, kDefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore))
+                continue;
+            Rigidbody* body = hit.rigidbody();
+            if (!body || body == v->rigidbody()) continue;  // scenery, or itself
+            if (auto* t = body->GetComponent<VehicleTrailer>(); t && t->carController.get() == v)
+                continue;  // its own trailer, in a tight turn
+            const float gap = covered + hit.distance;
+            if (gap < obstacleGapM_) {
+                obstacleGapM_ = gap;
+                obstacleSpeedMs_ = std::max(0.f, glm::dot(body->velocity(), d));
+                obstacleName_ = body->gameObject().name;
+                obstaclePos_ = hit.point;
+            }
+        }
+        if (std::isfinite(obstacleGapM_)) return;
+        covered += len;
+        from = Vector3(to.x, from.y, to.z);
+        ++i;
+    }
+}
+
+std::string RouteDriver::BlockedText() const {
+    const VehicleController* v = vehicle_.get();
+    const Vector3 p = v ? v->transform().position() : Vector3(0);
+    char line[200];
+    std::snprintf(line, sizeof line, "blocked at (%.1f, %.1f, %.1f) by %s, %.1f m ahead",
+                  double(p.x), double(p.y), double(p.z),
+                  obstacleName_.empty() ? "something" : obstacleName_.c_str(),
+                  double(std::isfinite(obstacleGapM_) ? obstacleGapM_ : 0));
+    return line;
 }
 
 void RouteDriver::HoldBrakes() {
@@ -341,7 +442,9 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
     return StepJob(world, failure, [](const RouteDriver& d) {
         char left[32];
         std::snprintf(left, sizeof left, "%.1f", d.DistanceToGoalM());
-        return "not there in time: " + std::string(left) + " m to go";
+        std::string text = "not there in time: " + std::string(left) + " m to go";
+        if (d.blocked()) text += "; " + d.BlockedText();
+        return text;
     });
 }
 

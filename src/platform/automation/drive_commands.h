@@ -16,8 +16,12 @@
 // It is driven only through its own inputs (throttle, brake, steer; the controller's
 // externalInputs switch keeps keys and touch out meanwhile): on the kerb-side lane of the road
 // graph's route, at most 80 km/h, slower before curves, so that the sideways pull stays gentle.
+// It keeps `followGapM` behind any body on the way ahead (traffic, another vehicle) and stands
+// there while it is held up; a drive that is still held up at its time limit fails saying where
+// the vehicle stands and what is in its way.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,8 @@ struct DriveSettings {
     float crawlSpeedMs = 1.5f;     // the last metres
     float lookaheadMinM = 7;       // steering aims this far ahead at a standstill...
     float lookaheadPerMs = 0.7f;   // ...plus this many metres per m/s
+    float followGapM = 7;          // stands this far behind a body on the way (traffic)
+    float scanIntervalS = 0.1f;    // looks along the way ahead this often
 };
 
 // Steers, accelerates and brakes one vehicle along a path of points (the goal is the last).
@@ -57,6 +63,9 @@ public:
 
     float DistanceToGoalM() const;  // flat distance, metres; 0 for an empty path
     float targetSpeedMs() const { return targetSpeed_; }
+    // Held up by something on the way (a traffic vehicle, a closed barrier): what and where.
+    bool blocked() const { return blocked_; }
+    std::string BlockedText() const;
     const std::vector<Vector3>& path() const { return path_; }
     VehicleController* vehicle() const { return vehicle_.get(); }
 
@@ -65,6 +74,9 @@ private:
     Vector3 LookaheadPoint(const Vector3& p, float distance) const;
     float SpeedLimitAhead(const Vector3& p) const;
     void Apply(float gas, float brake, float steer, float handbrake, float dt);
+    // Rays along the path ahead from the front bumper; the nearest body in the way (its gap in
+    // metres and speed along the way), or gap = infinity.
+    void ScanAhead(const Vector3& p);
 
     Ref<VehicleController> vehicle_;
     std::vector<Vector3> path_;
@@ -73,6 +85,13 @@ private:
     size_t segment_ = 0;  // path_[segment_] .. path_[segment_ + 1] is where the vehicle is
     float wheelbaseM_ = 4;
     float targetSpeed_ = 0;
+    float frontM_ = 3;  // from the vehicle's origin to its front bumper
+    double nextScan_ = 0;
+    float obstacleGapM_ = std::numeric_limits<float>::infinity();
+    float obstacleSpeedMs_ = 0;
+    std::string obstacleName_;
+    Vector3 obstaclePos_{0};
+    bool blocked_ = false;
 };
 
 // The local player's vehicle, or null; scans the objects tagged "Truck" when none is registered.
