@@ -1,6 +1,7 @@
 // Customization on the vehicle templates: paint panels and slots, accessories, driver skin.
 #include "content/vehicles/Customization.h"
 
+#include <algorithm>
 #include <map>
 
 #include "content/kit/SceneKit.h"
@@ -144,16 +145,16 @@ void AddPaintSlots(GameObject& root, const VehicleDefinition& d, VehiclePaintMan
         }
         return;
     }
-    if (body->Find("Cabine") && body->Find("Teto")) {  // trucks: the cab below the windows
-        auto [m, panels] = bothSides("Cabine", "PinturaCabine", 0.08f, 1);
-        if (m) paint.slots.push_back(Slot("Cabine", id + "_Cabine", m, panels));
-        if (body->Find("Bau")) perSide("Bau", "PinturaBau", "Baú", id + "_Bau");
+    if (body->Find("Lataria")) {  // cars: the lower body
+        auto [m, panels] = bothSides("Lataria", "PinturaLataria", 0.05f, 0.95f);
+        if (m) paint.slots.push_back(Slot("Lataria", id + "_Lataria", m, panels));
     } else if (body->Find("Casco")) {  // the bus: under the windows
         auto [m, panels] = bothSides("Casco", "PinturaCasco", 0.1f, 0.42f);
         if (m) paint.slots.push_back(Slot("Lateral", id + "_Lateral", m, panels));
-    } else if (body->Find("Lataria")) {  // cars: the lower body
-        auto [m, panels] = bothSides("Lataria", "PinturaLataria", 0.05f, 0.95f);
-        if (m) paint.slots.push_back(Slot("Lataria", id + "_Lataria", m, panels));
+    } else if (body->Find("Cabine")) {  // trucks: the cab below the windows, the box body
+        auto [m, panels] = bothSides("Cabine", "PinturaCabine", 0.08f, 1);
+        if (m) paint.slots.push_back(Slot("Cabine", id + "_Cabine", m, panels));
+        if (body->Find("Bau")) perSide("Bau", "PinturaBau", "Baú", id + "_Bau");
     }
 }
 
@@ -184,10 +185,11 @@ void AddAccessories(GameObject& root, const VehicleDefinition& d, Customizer& cu
     };
     // Where the roof and the sides are: the cab's roof for trucks, the body for the rest.
     std::optional<Side> roof = BoxOf(body, "Teto");
-    std::optional<Side> lower = BoxOf(body, "Cabine");
+    std::optional<Side> lower = BoxOf(body, "Lataria");
     if (!lower) lower = BoxOf(body, "Casco");
-    if (!lower) lower = BoxOf(body, "Lataria");
+    if (!lower) lower = BoxOf(body, "Cabine");
     if (!lower) lower = BoxOf(body, "Bau");
+    if (!lower) lower = BoxOf(body, "Assoalho");  // open trailers
     if (!roof && lower) roof = lower;
     if (!roof || !lower) return;
     const float roofTop = roof->center.y + roof->size.y * 0.5f;
@@ -224,10 +226,15 @@ void AddAccessories(GameObject& root, const VehicleDefinition& d, Customizer& cu
     }
     if (d.kind == "tractor" || d.kind == "dump" || d.kind == "box" || d.isTrailer() ||
         d.kind == "car" || d.kind == "car_towing") {
-        // Skirts along the lower sides, between the first and the last axle.
-        float zMin = 1e9f, zMax = -1e9f;
-        for (const AxleDefinition& a : d.axles)
-            zMin = std::min(zMin, a.z), zMax = std::max(zMax, a.z);
+        // Skirts along the lower sides in the widest gap between wheels: between the front
+        // axle and the rear ones, on a trailer between its axles and its landing legs.
+        std::vector<float> zs;
+        for (const AxleDefinition& a : d.axles) zs.push_back(a.z);
+        std::sort(zs.begin(), zs.end());
+        if (d.isTrailer() && d.legs) zs.push_back(d.legs->center.z + d.wheelRadius);
+        float zMin = 0, zMax = 0;
+        for (size_t i = 1; i < zs.size(); ++i)
+            if (zs[i] - zs[i - 1] > zMax - zMin) zMin = zs[i - 1], zMax = zs[i];
         const float gap = d.wheelRadius + 0.25f;
         const float length = (zMax - gap) - (zMin + gap);
         if (length > 0.6f) {
