@@ -117,8 +117,8 @@ void AddCustomizationPage(World& world, GameObject* shopPage, const ShopPagePart
     acc->container = accContent;
     logic->acessoriosPanel = acc;
 
-    Button* close =
-        kit::PlaceButton(t, "Fechar", "Fechar", kGrey, {0, 1}, {14, -8}, {kWidth - 28, 48}, 22);
+    Button* close = kit::PlaceButton(t, "FecharPersonalizar", "Fechar", kGrey, {0, 1}, {14, -8},
+                                     {kWidth - 28, 48}, 22);
     BindClick(close, logic, [](CustomizationPage& c) { c.Fechar(); });
     BindClick(open, logic, [](CustomizationPage& c) { c.Abrir(); });
     paintHolder->SetActive(false);
@@ -129,7 +129,7 @@ void AddCustomizationPage(World& world, GameObject* shopPage, const ShopPagePart
 void AddSkinSettings(Transform* card) {
     Transform* settings = card->parent();
     Button* open = CreateButton(card, "AbrirSkin", "Skin do motorista");
-    Rect(*open)->SetAnchored({1, 0}, {-32, 376}, {292, 72}, {1, 0});
+    Rect(*open)->SetAnchored({1, 0}, {-32, 456}, {292, 64}, {1, 0});  // under the clock toggle
 
     GameObject* skin = kit::PlaceCard(settings ? settings : card, "CartaoSkin", {0.5f, 0.5f},
                                       {0, 0}, {760, 330}, 22);

@@ -148,7 +148,7 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
         std::string error;
         if (render::EncodePNG(got.image, &png, &error) && folder.WriteFile(path, png)) {
             Log::Info("[PAINT] baixado e salvo local: " + slotName);
-            if (remote) TrimRemoteCache();
+            if (remote) TrimRemoteCache(folder.Root());
         } else {
             Log::Warning("[PAINT] não foi possível salvar o cache do slot " + slotName +
                          (error.empty() ? "" : ": " + error));
@@ -222,10 +222,9 @@ void VehiclePaintManager::LoadFromPrefs() {
     }
 }
 
-void VehiclePaintManager::TrimRemoteCache() {
-    DataFolder folder = GameDataFolder(world());
-    auto dir = folder.Resolve(std::string(kCacheFolder) + "/remote");
-    if (!dir) return;
+void VehiclePaintManager::TrimRemoteCache(const std::filesystem::path& dataRoot,
+                                          uint64_t maxBytes) {
+    const std::filesystem::path dir = dataRoot / kCacheFolder / "remote";
     std::error_code ec;
     struct Entry {
         std::filesystem::path path;
@@ -234,7 +233,7 @@ void VehiclePaintManager::TrimRemoteCache() {
     };
     std::vector<Entry> files;
     uint64_t total = 0;
-    for (const auto& e : std::filesystem::directory_iterator(*dir, ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         if (!e.is_regular_file(ec)) continue;
         Entry f{e.path(), e.last_write_time(ec), e.file_size(ec)};
         total += f.bytes;
@@ -243,7 +242,7 @@ void VehiclePaintManager::TrimRemoteCache() {
     std::sort(files.begin(), files.end(),
               [](const Entry& a, const Entry& b) { return a.time < b.time; });
     for (const Entry& f : files) {
-        if (total <= kRemoteCacheBytes) break;
+        if (total <= maxBytes) break;
         if (std::filesystem::remove(f.path, ec)) total -= f.bytes;
     }
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ public:
     static std::string RemoteCacheFile(std::string_view url);
     // Local: no network behaviour, no network manager, or one not running; or owned here.
     bool IsLocalOrOwned() const;
+    // Deletes the least recently used of other players' pictures until at most `maxBytes`
+    // remain in "vehicle_skins/remote" under `dataRoot`.
+    static void TrimRemoteCache(const std::filesystem::path& dataRoot,
+                                uint64_t maxBytes = kRemoteCacheBytes);
 
     int downloadsStarted = 0;  // downloads requested so far (cache hits do not count)
 
@@ -64,7 +69,6 @@ public:
 private:
     Routine DownloadAndApply(std::string slotName, std::string url);
     void Apply(PaintSlot& slot, std::shared_ptr<render::Texture> texture);
-    void TrimRemoteCache();
 };
 
 }  // namespace boleia

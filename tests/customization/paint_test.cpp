@@ -2,6 +2,7 @@
 // material, resets, the paint panel's rows and the status bar widget.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -281,6 +282,31 @@ TEST_F(PaintTest, ThePanelHasOneRowPerSlotWithItsStoredAddress) {
     panel->SetActive(true);  // rebuilt: the old rows go at the end of the frame
     t.Step();
     EXPECT_EQ(rows->transform().children().size(), 2u);
+}
+
+TEST(RemotePaintCache, OtherPlayersPicturesAreNamedByAHashAndTheOldestGoFirst) {
+    const std::string a =
+        VehiclePaintManager::RemoteCacheFile("https://exemplo.com.br/../../x.png");
+    EXPECT_EQ(a.rfind("vehicle_skins/remote/", 0), 0u);
+    EXPECT_EQ(a.size(), std::string("vehicle_skins/remote/").size() + 16 + 4);  // hex + ".png"
+    EXPECT_EQ(a.find(".."), std::string::npos);
+    EXPECT_NE(a, VehiclePaintManager::RemoteCacheFile("https://exemplo.com.br/y.png"));
+    EXPECT_EQ(a, VehiclePaintManager::RemoteCacheFile("https://exemplo.com.br/../../x.png"));
+
+    test::TempDir dir;
+    const fs::path remote = dir.path() / "vehicle_skins" / "remote";
+    fs::create_directories(remote);
+    const auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 4; ++i) {
+        const fs::path f = remote / ("f" + std::to_string(i) + ".png");
+        std::ofstream(f) << std::string(1000, 'x');
+        fs::last_write_time(f, now - std::chrono::hours(10 - i));  // f0 the oldest
+    }
+    VehiclePaintManager::TrimRemoteCache(dir.path(), 2500);
+    EXPECT_FALSE(fs::exists(remote / "f0.png"));
+    EXPECT_FALSE(fs::exists(remote / "f1.png"));
+    EXPECT_TRUE(fs::exists(remote / "f2.png"));
+    EXPECT_TRUE(fs::exists(remote / "f3.png"));
 }
 
 TEST(SliderCorEstado, ShowsTheValueItsPercentAndItsColour) {

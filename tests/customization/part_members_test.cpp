@@ -49,7 +49,7 @@ const std::vector<test::BehaviourMembers> kMembers = {
      {"page", "shop", "showroom", "shopCamera", "paintPanel", "acessoriosPanel", "textoAlvo",
       "carretaPreview", "currentCarreta", "mostrandoCarreta", "mostrandoAcessorios",
       "page/MostrarVeiculo", "page/MostrarCarreta", "page/MostrarPintura", "page/MostrarAcessorios",
-      "page/Fechar"}},
+      "page/FecharPersonalizar"}},
 };
 
 TEST(CustomizationMembers, EveryNamedMemberIsReachableByItsName) {
