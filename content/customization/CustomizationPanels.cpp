@@ -149,13 +149,14 @@ void AddSkinSettings(Transform* card) {
         kit::PlaceButton(s, "resetBtn", "Restaurar", kGrey, {0, 1}, {268, -28}, {220, 68}, 24);
     Button* close =
         kit::PlaceButton(s, "FecharSkin", "Fechar", kGrey, {1, 1}, {-28, -28}, {200, 68}, 24);
-    GameObject* skinObject = skin;
-    open->onClick.Subscribe(skin, [ref = Ref<GameObject>(skinObject)] {
-        if (GameObject* g = ref.get()) g->SetActive(true);
-    });
-    close->onClick.Subscribe(skin, [ref = Ref<GameObject>(skinObject)] {
-        if (GameObject* g = ref.get()) g->SetActive(false);
-    });
+    // The skin card takes the settings card's place while it is open.
+    auto show = [skin = Ref<GameObject>(skin),
+                 settingsCard = Ref<GameObject>(&card->gameObject())](bool open) {
+        if (GameObject* g = skin.get()) g->SetActive(open);
+        if (GameObject* c = settingsCard.get()) c->SetActive(!open);
+    };
+    open->onClick.Subscribe(skin, [show] { show(true); });
+    close->onClick.Subscribe(skin, [show] { show(false); });
     skin->SetActive(false);
 }
 
