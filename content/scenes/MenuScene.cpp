@@ -1,5 +1,6 @@
 // The menu scene: tabs (Início, Garagem, Finanças, Ajustes), mode choice, name, play, the
 // online panel, the loading screen and the one-time thank-you popup.
+#include "content/customization/CustomizationPanels.h"
 #include "content/kit/UiKit.h"
 #include "content/online/OnlineMenuPanel.h"
 #include "content/scenes/DamagedDataPanel.h"
@@ -171,7 +172,7 @@ void BuildMenuScene(World& world) {
     GameObject* garagem = CreatePanel(&pages->transform(), "Garagem", palette::kPanel, 18);
     Rect(*garagem)->SetStretch();
     kit::PlaceLabel(&garagem->transform(), "TituloGaragem", "Garagem", 34, {8, 4}, {400, 48});
-    BuildShopPage(world, garagem, canvas, cam);
+    content::AddCustomizationPage(world, garagem, BuildShopPage(world, garagem, canvas, cam));
 
     // Page 2 — Finanças.
     GameObject* financas = world.CreateObject("Financas", &pages->transform());

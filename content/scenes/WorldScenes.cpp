@@ -1,6 +1,7 @@
 // The two worlds, offline and online: the map, the ledger and balance, the driving HUD with
 // its minimap, the freight jobs with their panels, the finance and settings panels and the
 // way back to the menu.
+#include "content/customization/CustomizationPanels.h"
 #include "content/freight/ClimateHud.h"
 #include "content/freight/FreightPanels.h"
 #include "content/freight/FreightWorld.h"
@@ -154,6 +155,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     AddSettingsPanel(&card->transform());
     if (auto* dayLength = world.FindObjectOfType<DayLengthSetting>(true))
         AddDayLengthRow(&card->transform(), *dayLength);
+    content::AddSkinSettings(&card->transform());  // the driver's skin picture
     Button* closeSettings = CreateButton(&card->transform(), "FecharAjustes", "Fechar");
     Rect(*closeSettings)->SetAnchored({1, 0}, {-24, 16}, {200, 64}, {1, 0});
     BindClick(openSettings, settings->AddComponent<PanelSwitch>(),

@@ -34,6 +34,7 @@ const std::vector<std::string> kLayers = {
     "sky",               // sky, sun and calendar lighting
     "services",          // sign-in, lobby and relay clients
     "net",               // networked objects and transport
+    "web",               // picture downloads from player-typed addresses
     "ads",               // ads kit
     "automation",        // the script driver, over everything
 };
