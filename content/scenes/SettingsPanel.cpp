@@ -7,6 +7,7 @@
 #include "content/kit/PixelCanvas.h"
 #include "content/kit/UiKit.h"
 #include "controls/ClickAtive.h"
+#include "controls/FrameRateLimit.h"
 #include "core/Prefs.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/application.h"
@@ -139,8 +140,13 @@ void AddSettingsPanel(Transform* parent) {
         kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {530, 304}, kWideChoiceSize);
     settings->globalVolume = world.FindObjectOfType<PostProcessVolume>(true);
 
-    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {520, 48},
+    // The frame-rate row: the readout in the caption's place, the cap as the choices.
+    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, kCaptionSize,
                                         TextAnchor::MiddleLeft, palette::kMuted);
+    auto* limit = root->AddComponent<controls::FrameRateLimit>();
+    limit->toggle30 = kit::PlaceToggle(panel, "toggle30", "30 FPS", {280, 376}, kChoiceSize);
+    limit->toggle60 = kit::PlaceToggle(panel, "toggle60", "60 FPS", {460, 376}, kChoiceSize);
+    limit->toggleLivre = kit::PlaceToggle(panel, "toggleLivre", "Livre", {640, 376}, kChoiceSize);
 
     // [SECTION] Buttons: music, mirror, back to the menu.
     DisableMusic* music = world.FindObjectOfType<DisableMusic>(true);

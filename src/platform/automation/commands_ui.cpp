@@ -11,7 +11,8 @@ namespace boleia::commands {
 
 namespace {
 
-// click REF: pointer down, up and click on the button at or under REF.
+// click REF: pointer down, up and click on the button at or under REF (a tap in touch-only
+// play).
 bool Click(CommandCall& call) {
     if (!call.Need(1, "click REF")) return true;
     GameObject* object = call.ResolveObject(call.words[1]);
@@ -21,6 +22,11 @@ bool Click(CommandCall& call) {
     if (!button) return call.Fail("no active button at or under " + ObjectPath(*object));
     if (!button->IsInteractable())
         return call.Fail(ObjectPath(button->gameObject()) + " is not active and interactable");
+    // Played as a phone, a click is a finger on the button, so a covered button is found out.
+    if (Input* input = call.world.GetSystem<Input>(); input && input->touchOnly) {
+        if (call.first) call.state.tapStage = 0;
+        return TapButton(call, *button, &call.state.tapStage);
+    }
     button->OnPointerDown({});
     button->OnPointerUp({});
     button->OnPointerClick({});

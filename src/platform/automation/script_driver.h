@@ -27,6 +27,7 @@ struct ScriptState {
     std::u32string typing;   // `type`: the text being typed...
     size_t typed = 0;        // ...and how many of its characters are in
     std::string releaseKey;  // `key`: let go at the start of the next step
+    int tapStage = 0;        // `click` in touch-only play: where its tap is
     std::map<std::string, FieldValue> remembered;  // `remember NAME REF`
 };
 
