@@ -25,8 +25,9 @@ void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
 
 // A real tap on `button` through the input's touches (touch-only play): fails naming what
 // lies over the button when the touch would not reach it. Call once a frame with the same
-// `stage` (0 at first) until it returns true.
-bool TapButton(CommandCall& call, Button& button, int* stage);
+// state (its tapStage 0 and `button` set at first; later calls need no button) until it
+// returns true.
+bool TapButton(CommandCall& call, Button* button, ScriptState* state);
 
 // `set-pref KEY int|float|string VALUE` (all four words): stores the value; false with
 // *failure when the line is malformed.

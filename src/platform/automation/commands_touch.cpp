@@ -5,6 +5,7 @@
 
 #include "platform/automation/builtin_commands.h"
 #include "platform/automation/ref_path.h"
+#include "platform/automation/script_driver.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_system.h"
 
@@ -95,6 +96,16 @@ bool Tap(CommandCall& call) {
         Vector2 pixel{0};
         if (call.argc() < 1 || call.argc() > 3) return call.Fail("usage: tap X Y | REF [DX DY]");
         if (!ResolvePoint(call, 1, &pixel)) return true;
+        // On an element that takes touches, the touch must reach it: nothing may lie over it.
+        RefResult r = call.argc() != 2 ? ResolveRef(call.world, call.words[1]) : RefResult{};
+        auto* own = r.object ? r.object->GetComponent<PointerHandler>() : nullptr;
+        if (UISystem* ui = call.world.GetSystem<UISystem>(); own && ui) {
+            PointerHandler* top = ui->HandlerAt(call.world, pixel);
+            if (top != own)
+                return call.Fail(ObjectPath(*r.object) + " cannot be touched: " +
+                                 (top ? ObjectPath(top->gameObject()) + " lies over it"
+                                      : std::string("nothing takes a touch there")));
+        }
         input->QueueTouch(kTapFinger, pixel, TouchPhase::Began);
         held[kTapFinger] = pixel;
         return false;
@@ -118,31 +129,33 @@ bool Tilt(CommandCall& call) {
 
 }  // namespace
 
-bool TapButton(CommandCall& call, Button& button, int* stage) {
+bool TapButton(CommandCall& call, Button* button, ScriptState* state) {
     constexpr int kTapFinger = 11;
     Input* input = call.world.GetSystem<Input>();
-    auto* rect = button.GetComponent<RectTransform>();
     UISystem* ui = call.world.GetSystem<UISystem>();
-    if (!input || !rect || !ui) return call.Fail("no input or canvas to tap with");
-    UIRect r = rect->screenRect();
-    Vector2 centre{r.x + r.w / 2, r.y + r.h / 2};
-    if (*stage == 0) {
+    if (!input || !ui) return call.Fail("no input or canvas to tap with");
+    if (state->tapStage == 0) {
+        auto* rect = button ? button->GetComponent<RectTransform>() : nullptr;
+        if (!rect) return call.Fail("no button on a canvas to tap");
         ui->Layout(call.world);
+        UIRect r = rect->screenRect();
+        Vector2 centre{r.x + r.w / 2, r.y + r.h / 2};
         PointerHandler* top = ui->HandlerAt(call.world, centre);
-        if (top != &button)
-            return call.Fail(ObjectPath(button.gameObject()) + " cannot be touched: " +
+        if (top != button)
+            return call.Fail(ObjectPath(button->gameObject()) + " cannot be touched: " +
                              (top ? ObjectPath(top->gameObject()) + " lies over it"
                                   : std::string("nothing takes a touch there")));
         input->QueueTouch(kTapFinger, centre, TouchPhase::Began);
-        *stage = 1;
+        state->tapX = centre.x, state->tapY = centre.y;
+        state->tapStage = 1;
         return false;
     }
-    if (*stage == 1) {
-        input->QueueTouch(kTapFinger, centre, TouchPhase::Ended);
-        *stage = 2;
+    if (state->tapStage == 1) {
+        input->QueueTouch(kTapFinger, {state->tapX, state->tapY}, TouchPhase::Ended);
+        state->tapStage = 2;
         return false;
     }
-    *stage = 0;
+    state->tapStage = 0;
     return true;
 }
 
