@@ -15,6 +15,7 @@
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
 #include "content/scenes/SpawnPanel.h"
+#include "controls/BackButton.h"
 #include "controls/VisibilidadeHud.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
@@ -61,6 +62,9 @@ GameObject* BuildPauseMenu(Transform* canvas, const char* menuButtonName, Button
     for (Button* b : {financas, ajustes, menu, resume})
         BindClick(b, sw, [](PanelSwitch& p) { p.Show(false); });
     shade->SetActive(false);
+    auto* back = canvas->gameObject().AddComponent<BackButton>();  // a phone's back key
+    back->pauseButton = pause;
+    back->pauseMenu = shade;
     *outFinancas = financas;
     *outAjustes = ajustes;
     *outMenu = menu;

@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
                          error.c_str());
             return 1;
         }
+        if (options.gles && !window->Gles())
+            Log::Warning("[RENDER] --gles: the driver made no OpenGL ES context; drawing with " +
+                         window->GlVersion());
         canvas = std::make_unique<render::Canvas2D>();
         if (!canvas->Init(&error)) {
             std::fprintf(stderr, "boleia: cannot start the 2D renderer: %s\n", error.c_str());
