@@ -11,6 +11,8 @@
 #include "platform/automation/command_table.h"
 #include "platform/automation/couple_command.h"
 #include "platform/automation/ref_path.h"
+#include "platform/automation/touch_driver.h"
+#include "platform/input/input.h"
 #include "platform/minimap/minimap_route.h"
 #include "platform/roads/road_network.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -62,6 +64,13 @@ RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
     }
     if (!path_.empty()) pointSpeed_.back() = 0;
 
+    if (settings_.byTouch) {
+        // A player on a phone: the vehicle reads the on-screen controls, the engine runs from
+        // the start and the automatic gearbox follows the pedals.
+        touch_ = std::make_unique<TouchDriver>();
+        vehicle.externalInputs = false;
+        return;
+    }
     vehicle.externalInputs = true;
     if (!path_.empty()) {
         // What a driver does before setting off: engine on, out of neutral, drive engaged.
@@ -137,6 +146,12 @@ RouteDriver::Status RouteDriver::Step(float dt) {
         targetSpeed_ = 0;
         return speedMs < 0.15f ? Status::Arrived : Status::Driving;
     }
+    // Driving by touch, a panel that takes the screen ends the drive once the vehicle is at
+    // rest (a player would answer the panel first).
+    if (touch_ && touch_->controlsGone()) {
+        touch_->LiftAll();
+        return speedMs < 0.15f ? Status::Arrived : Status::Driving;
+    }
     Vector3 p = v->transform().position();
     UpdateProgress(p);
     float d = DistanceToGoalM();
@@ -184,9 +199,17 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     return Status::Driving;
 }
 
+RouteDriver::~RouteDriver() {
+    if (touch_) touch_->LiftAll();
+}
+
 void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, float dt) {
     VehicleController* v = vehicle_.get();
     if (!v) return;
+    if (touch_) {
+        touch_->Apply(v->world(), gas, brake, steer, std::abs(v->speed) / 3.6f, dt);
+        return;
+    }
     v->externalInputs = true;
     v->gasInput = gas;
     v->brakeInput = brake;
@@ -200,6 +223,10 @@ void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, fl
 void RouteDriver::HoldBrakes() {
     VehicleController* v = vehicle_.get();
     if (!v) return;
+    if (touch_) {  // fingers cannot hold a truck still; it rolls to rest in gear
+        touch_->LiftAll();
+        return;
+    }
     v->externalInputs = true;
     v->gasInput = v->throttleInput = 0;
     v->brakeInput = 1;
@@ -207,6 +234,7 @@ void RouteDriver::HoldBrakes() {
 }
 
 void RouteDriver::Release() {
+    if (touch_) touch_->LiftAll();
     if (VehicleController* v = vehicle_.get()) v->externalInputs = false;
 }
 
@@ -265,6 +293,13 @@ bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vect
 
 // [SECTION] Commands
 namespace {
+
+DriveSettings ByTouchIfTouchOnly(World& world) {
+    DriveSettings settings;
+    Input* input = world.GetSystem<Input>();
+    settings.byTouch = input && input->touchOnly;
+    return settings;
+}
 
 struct DriveJob {
     std::unique_ptr<RouteDriver> driver;
@@ -335,7 +370,7 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
         if (!goalOf(goal, failure)) return true;
         std::vector<Vector3> path;
         if (!PlanDrive(world, v->transform().position(), goal, path, failure)) return true;
-        job.driver = std::make_unique<RouteDriver>(*v, std::move(path));
+        job.driver = std::make_unique<RouteDriver>(*v, std::move(path), ByTouchIfTouchOnly(world));
         job.deadline = world.time().time + seconds;
     }
     return StepJob(world, failure, [](const RouteDriver& d) {
@@ -390,7 +425,8 @@ bool Stop(CommandCall& call) {
             *failure = NoPlayerVehicleFailure();
             return true;
         }
-        job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});
+        job.driver =
+            std::make_unique<RouteDriver>(*v, std::vector<Vector3>{}, ByTouchIfTouchOnly(world));
         job.deadline = world.time().time + 120;
     }
     return StepJob(world, failure,

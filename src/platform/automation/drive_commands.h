@@ -16,8 +16,11 @@
 // It is driven only through its own inputs (throttle, brake, steer; the controller's
 // externalInputs switch keeps keys and touch out meanwhile): on the kerb-side lane of the road
 // graph's route, at most 80 km/h, slower before curves, so that the sideways pull stays gentle.
+// In touch-only play (Input::touchOnly) drive-to, drive-route and stop drive with fingers on the
+// on-screen pedals and wheel instead, as a player on a phone does (touch_driver.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 namespace boleia {
 
 class MiniMapRoute;
+class TouchDriver;
 
 struct DriveSettings {
     float maxSpeedKmh = 80;
@@ -37,6 +41,9 @@ struct DriveSettings {
     float crawlSpeedMs = 1.5f;     // the last metres
     float lookaheadMinM = 7;       // steering aims this far ahead at a standstill...
     float lookaheadPerMs = 0.7f;   // ...plus this many metres per m/s
+    // Drive with fingers on the on-screen controls instead of the vehicle's inputs (touch-only
+    // play; drive-to, drive-route and stop set it then). See touch_driver.h.
+    bool byTouch = false;
 };
 
 // Steers, accelerates and brakes one vehicle along a path of points (the goal is the last).
@@ -46,6 +53,7 @@ public:
 
     // An empty path only brakes (the `stop` command). Takes the vehicle's controls.
     RouteDriver(VehicleController& vehicle, std::vector<Vector3> path, DriveSettings settings = {});
+    ~RouteDriver();  // lifts the fingers of a drive by touch
 
     // Writes this frame's inputs; Arrived once standing still within arriveDistanceM of the
     // goal (or standing still at all, for an empty path).
@@ -73,6 +81,7 @@ private:
     size_t segment_ = 0;  // path_[segment_] .. path_[segment_ + 1] is where the vehicle is
     float wheelbaseM_ = 4;
     float targetSpeed_ = 0;
+    std::unique_ptr<TouchDriver> touch_;  // set when driving by touch
 };
 
 // The local player's vehicle, or null; scans the objects tagged "Truck" when none is registered.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/script_driver.h"
+#include "platform/automation/touch_driver.h"
 #include "platform/input/input.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
@@ -109,6 +110,41 @@ TEST_F(TouchScript, InTouchOnlyPlayAClickIsATapAndACoveredButtonIsFoundOut) {
     ASSERT_FALSE(out.empty());
     EXPECT_NE(out.back().find("cannot be touched: Canvas/Capa lies over it"), std::string::npos)
         << out.back();
+}
+
+// The robot driver's fingers: the accelerator held for its share of each cycle, the wheel
+// turned round its rim to the asked steer, the brake left alone below 1 m/s (at a standstill the
+// automatic gearbox would take it for reverse), and every finger lifted at the end.
+TEST_F(TouchScript, TheTouchDriverHoldsPedalsAndTurnsTheWheelWithFingers) {
+    auto* gas = Place<HoldButton>("Acelerador", {1100, 500}, {120, 160});
+    auto* brake = Place<HoldButton>("Freio", {950, 500}, {120, 160});
+    brake->input = DriveInput::Brake;
+    auto* wheel = Place<SteeringWheelControl>("Volante", {40, 420}, {260, 260});
+    t.Step();
+    TouchDriver hands;
+    int gasFrames = 0;
+    for (int i = 0; i < 60; ++i) {
+        hands.Apply(t.world(), 0.5f, 0, 0.5f, 10, 1.f / 60);
+        t.Step();
+        gasFrames += gas->held() ? 1 : 0;
+    }
+    EXPECT_TRUE(hands.sawControls());
+    EXPECT_NEAR(gasFrames, 30, 8) << "half the pedal: held about half the time";
+    EXPECT_NEAR(wheel->angle, 0.5f * wheel->maximumSteeringAngle, 2);
+    for (int i = 0; i < 20; ++i) {
+        hands.Apply(t.world(), 0, 1, -0.25f, 10, 1.f / 60);
+        t.Step();
+    }
+    EXPECT_TRUE(brake->held());
+    EXPECT_FALSE(gas->held());
+    EXPECT_NEAR(wheel->angle, -0.25f * wheel->maximumSteeringAngle, 2);
+    hands.Apply(t.world(), 0, 1, 0, 0.5f, 1.f / 60);
+    t.Step(2);
+    EXPECT_FALSE(brake->held()) << "below 1 m/s the brake would engage reverse";
+    hands.LiftAll();
+    t.Step(60);
+    EXPECT_FALSE(gas->held());
+    EXPECT_FLOAT_EQ(wheel->angle, 0) << "let go, the wheel springs back";
 }
 
 }  // namespace
