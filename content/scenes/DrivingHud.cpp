@@ -237,6 +237,8 @@ void AddDrivingHud(World& world, Transform* canvas) {
                                            topRight, {-130, 190}, {170, 70}, 22);
     buttons->parkBrake = park;
     buttons->engineBrakeButton = engineBrake;
+    // Released, the two brakes keep the controls' colour: their white labels stay readable.
+    buttons->inactiveColor = buttons->inactiveColor1 = kControl;
     BindClick(park, buttons, [](MobileButtons& b) { b.ToggleParkBrake(); });
     BindClick(engineBrake, buttons, [](MobileButtons& b) { b.ToggleEngineBrake(); });
 

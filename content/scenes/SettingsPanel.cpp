@@ -7,6 +7,7 @@
 #include "content/kit/PixelCanvas.h"
 #include "content/kit/UiKit.h"
 #include "controls/ClickAtive.h"
+#include "controls/FrameRateLimit.h"
 #include "core/Prefs.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/application.h"
@@ -140,8 +141,13 @@ void AddSettingsPanel(Transform* parent) {
         kit::PlaceToggle(panel, "toggleVolumeOff", "Desligado", {530, 304}, kWideChoiceSize);
     settings->globalVolume = world.FindObjectOfType<PostProcessVolume>(true);
 
-    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, {240, 48},
+    // The frame-rate row: the readout in the caption's place, the cap as the choices.
+    settings->fpsText = kit::PlaceLabel(panel, "fpsText", "", 24, {32, 376}, kCaptionSize,
                                         TextAnchor::MiddleLeft, palette::kMuted);
+    auto* limit = root->AddComponent<controls::FrameRateLimit>();
+    limit->toggle30 = kit::PlaceToggle(panel, "toggle30", "30 FPS", {280, 376}, kChoiceSize);
+    limit->toggle60 = kit::PlaceToggle(panel, "toggle60", "60 FPS", {460, 376}, kChoiceSize);
+    limit->toggleLivre = kit::PlaceToggle(panel, "toggleLivre", "Livre", {640, 376}, kChoiceSize);
 
     // [SECTION] Buttons: music, mirror, back to the menu.
     DisableMusic* music = world.FindObjectOfType<DisableMusic>(true);
@@ -165,16 +171,18 @@ void AddSettingsPanel(Transform* parent) {
     Rect(*back)->SetAnchored({1, 0}, {-32, 280}, {292, 72}, {1, 0});
     BindClick(back, settings, [](controls::Settings& s) { s.LoadMenu(); });
 
-    // [SECTION] Traffic on or off, beside the frame-rate line (the world's spawner when there is
-    // one). On the spawner, which is always active, so that the stored choice applies from the
-    // start and not only once the panel is first opened.
+    // [SECTION] Traffic on or off, the last row (the world's spawner when there is one). On the
+    // spawner, which is always active, so that the stored choice applies from the start and not
+    // only once the panel is first opened.
+    kit::PlaceLabel(panel, "TituloTransito", "Trânsito", kCaptionFont, {32, 520}, kCaptionSize,
+                    TextAnchor::MiddleLeft, palette::kMuted);
     TrafficSpawner* spawner = world.FindObjectOfType<TrafficSpawner>(true);
     auto* traffic = (spawner ? &spawner->gameObject() : root)->AddComponent<TrafficManager>();
     traffic->trafficSpawner = spawner;
     traffic->toggleOn =
-        kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, 376}, kWideChoiceSize);
+        kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, 520}, kWideChoiceSize);
     traffic->toggleOff =
-        kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, 376}, kWideChoiceSize);
+        kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, 520}, kWideChoiceSize);
 }
 
 }  // namespace boleia

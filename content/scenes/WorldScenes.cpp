@@ -17,6 +17,7 @@
 #include "content/scenes/SharedPanels.h"
 #include "content/scenes/SpawnPanel.h"
 #include "content/vehicles/TruckSystems.h"
+#include "controls/BackButton.h"
 #include "controls/VisibilidadeHud.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
@@ -63,6 +64,9 @@ GameObject* BuildPauseMenu(Transform* canvas, const char* menuButtonName, Button
     for (Button* b : {financas, ajustes, menu, resume})
         BindClick(b, sw, [](PanelSwitch& p) { p.Show(false); });
     shade->SetActive(false);
+    auto* back = canvas->gameObject().AddComponent<BackButton>();  // a phone's back key
+    back->pauseButton = pause;
+    back->pauseMenu = shade;
     *outFinancas = financas;
     *outAjustes = ajustes;
     *outMenu = menu;
@@ -151,7 +155,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     GameObject* settings = CreatePanel(canvas, "PainelAjustes", {0, 0, 0, 0.55f}, 0);
     kit::FillWindow(*settings);
     GameObject* card = world.CreateObject("Cartao", &settings->transform());
-    Rect(*card)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1160, 560});
+    Rect(*card)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1160, 632});
     AddSettingsPanel(&card->transform());
     if (auto* dayLength = world.FindObjectOfType<DayLengthSetting>(true))
         AddDayLengthRow(&card->transform(), *dayLength);

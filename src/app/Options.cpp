@@ -11,6 +11,9 @@ const char* UsageText() {
            "  --headless           run without a window (tests, bots, servers)\n"
            "  --window WxH         window size (default 1280x720)\n"
            "  --fullscreen         borderless full screen\n"
+           "  --gles               draw through OpenGL ES 3.0, as phones do\n"
+           "  --touch              play as on a phone: touches only (the mouse is one\n"
+           "                       finger), no keyboard or mouse shortcuts\n"
            "  --script FILE        play the game from a script; exit 0 when every line held\n"
            "  --data-dir DIR       where progress is kept (default $XDG_DATA_HOME/boleia)\n"
            "  --seed N             seed of the random source\n"
@@ -36,6 +39,10 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
             out->headless = true;
         } else if (arg == "--fullscreen") {
             out->fullscreen = true;
+        } else if (arg == "--gles") {
+            out->gles = true;
+        } else if (arg == "--touch") {
+            out->touch = true;
         } else if (arg == "--help" || arg == "-h") {
             out->help = true;
         } else if (arg == "--window") {

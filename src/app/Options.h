@@ -10,6 +10,8 @@ namespace boleia {
 struct Options {
     bool headless = false;
     bool fullscreen = false;
+    bool gles = false;   // --gles: an OpenGL ES 3.0 context, the phones' path
+    bool touch = false;  // --touch: played as a phone: touches only, no keyboard or mouse
     int width = 1280, height = 720;
     std::string script;
     std::string dataDir;

@@ -66,12 +66,17 @@ int main(int argc, char** argv) {
         wo.width = options.width;
         wo.height = options.height;
         wo.fullscreen = options.fullscreen;
+        wo.gles = options.gles;
+        if (options.touch) SetMouseSendsTouches(true);
         window = render::Window::Open(wo, &error);
         if (!window) {
             std::fprintf(stderr, "boleia: cannot open a window: %s (try --headless)\n",
                          error.c_str());
             return 1;
         }
+        if (options.gles && !window->Gles())
+            Log::Warning("[RENDER] --gles: the driver made no OpenGL ES context; drawing with " +
+                         window->GlVersion());
         canvas = std::make_unique<render::Canvas2D>();
         if (!canvas->Init(&error)) {
             std::fprintf(stderr, "boleia: cannot start the 2D renderer: %s\n", error.c_str());
@@ -88,7 +93,13 @@ int main(int argc, char** argv) {
     world.settings = &settings;
     world.dataFolder = &folder;
     if (options.seed) world.random().Seed(*options.seed);
-    world.AddSystem(std::make_unique<Input>());
+    auto input = std::make_unique<Input>();
+    if (options.touch) {
+        input->touchOnly = true;  // a phone: fingers, its back button and its tilt sensor
+        input->simulateTouchWithMouse = false;
+        Log::Info("[INPUT] touch only: keyboard and mouse shortcuts are off");
+    }
+    world.AddSystem(std::move(input));
     UISystem* ui = UISystem::Of(world);
     ui->SetCanvas2D(canvas.get());
     if (window) Renderer3D::Attach(world, window.get());  // draws the cameras under the UI

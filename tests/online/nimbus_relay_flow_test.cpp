@@ -2,6 +2,7 @@
 // its allocation, a client joins it through the relay (encrypted and plain), the host's
 // departure brings the client to the menu; the 10 s background rule; failures stored under
 // "error" on the way back to the menu.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "online/AutoDisconnect.h"
@@ -9,7 +10,9 @@
 #include "online_fixture.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/input/window_events.h"
 #include "platform/net/network_object.h"
+#include "platform/render/window.h"
 
 namespace boleia {
 namespace {
@@ -134,6 +137,58 @@ TEST_F(NimbusRelayHost, TenSecondsInTheBackgroundDeleteTheRoomAndLeaveFiveDoNot)
         }
     });
     EXPECT_TRUE(gone);
+}
+
+// The same rule from the device's side: the phone's home button arrives as SDL's background
+// event, which pauses the app and takes its focus; coming back in time keeps the room, and a
+// second stay of 10 s leaves it.
+TEST_F(NimbusRelayHost, SdlBackgroundEventsPauseTakeTheFocusAndStartTheTenSecondRule) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto window = render::Window::Open({}, &error);
+    if (!window) GTEST_SKIP() << "no window here: " << error;
+    OtherPlayer stranger;
+    OnlinePeer host;
+    NimbusRelay* relay = EnterOnlineWorld(host);
+    ASSERT_TRUE(StepWorlds({host.t.get()}, [&] { return host.manager->IsHost(); }));
+    std::string roomId = relay->lobby->id;
+    auto live = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 1.f / 60.f) {
+            PumpWindowEvents(host.world(), *window);
+            host.t->Step();
+        }
+    };
+    auto send = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    live(10.5f);
+    send(SDL_APP_WILLENTERBACKGROUND);
+    live(0.1f);
+    EXPECT_TRUE(relay->isInBackground);
+    EXPECT_TRUE(Log::Contains("Focus: False"));
+    live(4);
+    send(SDL_APP_DIDENTERFOREGROUND);
+    live(0.1f);
+    EXPECT_FALSE(relay->isInBackground) << "back in the foreground, the focus came back";
+    live(8);
+    EXPECT_EQ(host.scene(), "Online") << "under 10 s away: the room stays";
+
+    send(SDL_APP_WILLENTERBACKGROUND);
+    live(21);
+    EXPECT_TRUE(SceneNameEquals(host.scene(), "Menu"));
+    bool gone = StepWorlds({host.t.get(), &stranger.t}, [&] {
+        try {
+            test::Await(stranger.t, stranger.Do().GetRoom(roomId));
+            return false;
+        } catch (const services::ServicesException& e) {
+            return e.code() == "lobby_not_found";
+        }
+    });
+    EXPECT_TRUE(gone);
+    send(SDL_APP_DIDENTERFOREGROUND);
+    PumpWindowEvents(host.world(), *window);
 }
 
 TEST_F(NimbusRelayHost, FailuresStoreTheirTextAndLoadTheMenu) {

@@ -9,6 +9,7 @@
 
 namespace boleia {
 
+class Button;
 class Store;
 
 namespace commands {
@@ -16,10 +17,17 @@ namespace commands {
 // One registration function per group, called by RegisterScriptCommands.
 void RegisterWaitCommands();    // commands_waits.cpp: wait, wait-scene
 void RegisterUiCommands();      // commands_ui.cpp: click, type, toggle, slide, key, hold, release
+void RegisterTouchCommands();   // commands_touch.cpp: touch, tap, tilt
 void RegisterExpectCommands();  // commands_expect.cpp: expect-*
 void RegisterWaitTwins();       // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
 void RegisterStoreCommands();   // commands_store.cpp: set-pref, set-field, remember
 void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
+
+// A real tap on `button` through the input's touches (touch-only play): fails naming what
+// lies over the button when the touch would not reach it. Call once a frame with the same
+// state (its tapStage 0 and `button` set at first; later calls need no button) until it
+// returns true.
+bool TapButton(CommandCall& call, Button* button, ScriptState* state);
 
 // `set-pref KEY int|float|string VALUE` (all four words): stores the value; false with
 // *failure when the line is malformed.

@@ -31,6 +31,7 @@ void RegisterScriptCommands() {
     registered = true;  // first: RegisterCommand comes back here
     commands::RegisterWaitCommands();
     commands::RegisterUiCommands();
+    commands::RegisterTouchCommands();
     commands::RegisterExpectCommands();
     commands::RegisterWaitTwins();
     commands::RegisterStoreCommands();

@@ -11,9 +11,12 @@ namespace boleia::commands {
 
 namespace {
 
-// click REF: pointer down, up and click on the button at or under REF.
+// click REF: pointer down, up and click on the button at or under REF (a tap in touch-only
+// play).
 bool Click(CommandCall& call) {
     if (!call.Need(1, "click REF")) return true;
+    // A tap already under way ends where it began, whatever the press did to the button.
+    if (!call.first && call.state.tapStage > 0) return TapButton(call, nullptr, &call.state);
     GameObject* object = call.ResolveObject(call.words[1]);
     if (!object) return true;
     Button* button = object->GetComponent<Button>();
@@ -21,6 +24,11 @@ bool Click(CommandCall& call) {
     if (!button) return call.Fail("no active button at or under " + ObjectPath(*object));
     if (!button->IsInteractable())
         return call.Fail(ObjectPath(button->gameObject()) + " is not active and interactable");
+    // Played as a phone, a click is a finger on the button, so a covered button is found out.
+    if (Input* input = call.world.GetSystem<Input>(); input && input->touchOnly) {
+        call.state.tapStage = 0;
+        return TapButton(call, button, &call.state);
+    }
     button->OnPointerDown({});
     button->OnPointerUp({});
     button->OnPointerClick({});

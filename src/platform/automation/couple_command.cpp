@@ -2,12 +2,12 @@
 #include "platform/automation/couple_command.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
 
+#include "platform/automation/builtin_commands.h"
 #include "platform/automation/command_table.h"
 #include "platform/automation/drive_commands.h"
 #include "platform/physics/physics.h"
@@ -250,8 +250,8 @@ bool ParseSeconds(const std::vector<std::string>& words, double* out, std::strin
     if (words.size() < 2) return true;
     const std::string& w = words[1];
     double v = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !(v > 0)) {
+    // strtod, not from_chars: the NDK's libc++ (before LLVM 20) has no from_chars for doubles.
+    if (!commands::ParseNumber(w, &v) || !std::isfinite(v) || !(v > 0)) {
         *failure = "bad seconds '" + w + "' (a positive number)";
         return false;
     }

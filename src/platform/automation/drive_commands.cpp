@@ -2,15 +2,17 @@
 #include "platform/automation/drive_commands.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
 
+#include "platform/automation/builtin_commands.h"
 #include "platform/automation/command_table.h"
 #include "platform/automation/couple_command.h"
 #include "platform/automation/ref_path.h"
+#include "platform/automation/touch_driver.h"
+#include "platform/input/input.h"
 #include "platform/minimap/minimap_route.h"
 #include "platform/physics/physics.h"
 #include "platform/roads/road_network.h"
@@ -71,6 +73,13 @@ RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
     }
     if (!path_.empty()) pointSpeed_.back() = 0;
 
+    if (settings_.byTouch) {
+        // A player on a phone: the vehicle reads the on-screen controls, the engine runs from
+        // the start and the automatic gearbox follows the pedals.
+        touch_ = std::make_unique<TouchDriver>();
+        vehicle.externalInputs = false;
+        return;
+    }
     vehicle.externalInputs = true;
     if (!path_.empty()) {
         // What a driver does before setting off: engine on, out of neutral, drive engaged.
@@ -144,6 +153,12 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     if (path_.empty()) {
         Apply(0, 1, v->steerInput, speedMs < 0.3f ? 1.f : 0.f, dt);
         targetSpeed_ = 0;
+        return speedMs < 0.15f ? Status::Arrived : Status::Driving;
+    }
+    // Driving by touch, a panel that takes the screen ends the drive once the vehicle is at
+    // rest (a player would answer the panel first).
+    if (touch_ && touch_->controlsGone()) {
+        touch_->LiftAll();
         return speedMs < 0.15f ? Status::Arrived : Status::Driving;
     }
     Vector3 p = v->transform().position();
@@ -224,9 +239,17 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     return Status::Driving;
 }
 
+RouteDriver::~RouteDriver() {
+    if (touch_) touch_->LiftAll();
+}
+
 void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, float dt) {
     VehicleController* v = vehicle_.get();
     if (!v) return;
+    if (touch_) {
+        touch_->Apply(v->world(), gas, brake, steer, std::abs(v->speed) / 3.6f, dt);
+        return;
+    }
     v->externalInputs = true;
     v->gasInput = gas;
     v->brakeInput = brake;
@@ -301,6 +324,10 @@ std::string RouteDriver::BlockedText() const {
 void RouteDriver::HoldBrakes() {
     VehicleController* v = vehicle_.get();
     if (!v) return;
+    if (touch_) {  // fingers cannot hold a truck still; it rolls to rest in gear
+        touch_->LiftAll();
+        return;
+    }
     v->externalInputs = true;
     v->gasInput = v->throttleInput = 0;
     v->brakeInput = 1;
@@ -308,6 +335,7 @@ void RouteDriver::HoldBrakes() {
 }
 
 void RouteDriver::Release() {
+    if (touch_) touch_->LiftAll();
     if (VehicleController* v = vehicle_.get()) v->externalInputs = false;
 }
 
@@ -367,6 +395,13 @@ bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vect
 // [SECTION] Commands
 namespace {
 
+DriveSettings ByTouchIfTouchOnly(World& world) {
+    DriveSettings settings;
+    Input* input = world.GetSystem<Input>();
+    settings.byTouch = input && input->touchOnly;
+    return settings;
+}
+
 struct DriveJob {
     std::unique_ptr<RouteDriver> driver;
     double deadline = 0;
@@ -383,8 +418,8 @@ bool ParseSeconds(const std::vector<std::string>& words, size_t at, double* out,
     if (words.size() <= at) return true;
     const std::string& w = words[at];
     double v = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !(v > 0)) {
+    // strtod, not from_chars: the NDK's libc++ (before LLVM 20) has no from_chars for doubles.
+    if (!commands::ParseNumber(w, &v) || !std::isfinite(v) || !(v > 0)) {
         *failure = "bad seconds '" + w + "' (a positive number)";
         return false;
     }
@@ -436,7 +471,7 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
         if (!goalOf(goal, failure)) return true;
         std::vector<Vector3> path;
         if (!PlanDrive(world, v->transform().position(), goal, path, failure)) return true;
-        job.driver = std::make_unique<RouteDriver>(*v, std::move(path));
+        job.driver = std::make_unique<RouteDriver>(*v, std::move(path), ByTouchIfTouchOnly(world));
         job.deadline = world.time().time + seconds;
     }
     return StepJob(world, failure, [](const RouteDriver& d) {
@@ -493,7 +528,8 @@ bool Stop(CommandCall& call) {
             *failure = NoPlayerVehicleFailure();
             return true;
         }
-        job.driver = std::make_unique<RouteDriver>(*v, std::vector<Vector3>{});
+        job.driver =
+            std::make_unique<RouteDriver>(*v, std::vector<Vector3>{}, ByTouchIfTouchOnly(world));
         job.deadline = world.time().time + 120;
     }
     return StepJob(world, failure,

@@ -19,9 +19,12 @@
 // It keeps `followGapM` behind any body on the way ahead (traffic, another vehicle) and stands
 // there while it is held up; a drive that is still held up at its time limit fails saying where
 // the vehicle stands and what is in its way.
+// In touch-only play (Input::touchOnly) drive-to, drive-route and stop drive with fingers on the
+// on-screen pedals and wheel instead, as a player on a phone does (touch_driver.h).
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 namespace boleia {
 
 class MiniMapRoute;
+class TouchDriver;
 
 struct DriveSettings {
     float maxSpeedKmh = 80;
@@ -43,6 +47,9 @@ struct DriveSettings {
     float lookaheadPerMs = 0.7f;   // ...plus this many metres per m/s
     float followGapM = 7;          // stands this far behind a body on the way (traffic)
     float scanIntervalS = 0.1f;    // looks along the way ahead this often
+    // Drive with fingers on the on-screen controls instead of the vehicle's inputs (touch-only
+    // play; drive-to, drive-route and stop set it then). See touch_driver.h.
+    bool byTouch = false;
 };
 
 // Steers, accelerates and brakes one vehicle along a path of points (the goal is the last).
@@ -52,6 +59,7 @@ public:
 
     // An empty path only brakes (the `stop` command). Takes the vehicle's controls.
     RouteDriver(VehicleController& vehicle, std::vector<Vector3> path, DriveSettings settings = {});
+    ~RouteDriver();  // lifts the fingers of a drive by touch
 
     // Writes this frame's inputs; Arrived once standing still within arriveDistanceM of the
     // goal (or standing still at all, for an empty path).
@@ -92,6 +100,7 @@ private:
     std::string obstacleName_;
     Vector3 obstaclePos_{0};
     bool blocked_ = false;
+    std::unique_ptr<TouchDriver> touch_;  // set when driving by touch
 };
 
 // The local player's vehicle, or null; scans the objects tagged "Truck" when none is registered.

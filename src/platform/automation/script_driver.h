@@ -23,10 +23,12 @@ class Store;
 
 // What a running script keeps from one frame, and one command, to the next.
 struct ScriptState {
-    double waitUntil = 0;    // `wait` (game s) and `wait-scene` (real s): when the wait ends
-    std::u32string typing;   // `type`: the text being typed...
-    size_t typed = 0;        // ...and how many of its characters are in
-    std::string releaseKey;  // `key`: let go at the start of the next step
+    double waitUntil = 0;      // `wait` (game s) and `wait-scene` (real s): when the wait ends
+    std::u32string typing;     // `type`: the text being typed...
+    size_t typed = 0;          // ...and how many of its characters are in
+    std::string releaseKey;    // `key`: let go at the start of the next step
+    int tapStage = 0;          // `click` in touch-only play: where its tap is...
+    float tapX = 0, tapY = 0;  // ...and the window pixel it touches
     std::map<std::string, FieldValue> remembered;  // `remember NAME REF`
 };
 

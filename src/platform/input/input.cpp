@@ -92,7 +92,23 @@ void Input::SetAccelerometerEnabled(bool enabled) {
     }
 }
 
+bool Input::PhoneKey(std::string_view name) {
+    static const char* const kKeys[] = {"ac back",  "backspace", "return",   "keypad enter",
+                                        "j",        "k",         "keypad 4", "keypad 6",
+                                        "keypad 8", "keypad 2",  "pageup",   "pagedown"};
+    std::string n = Normalize(name);
+    for (const char* k : kKeys)
+        if (n == k) return true;
+    return false;
+}
+
+void Input::SetEmulatedTilt(float rollDegrees, float pitchDegrees) {
+    tiltHeld_ = {std::clamp(rollDegrees, -tiltMaxDegrees, tiltMaxDegrees),
+                 std::clamp(pitchDegrees, -tiltMaxDegrees, tiltMaxDegrees)};
+}
+
 void Input::QueueKey(std::string_view name, bool down) {
+    if (touchOnly && !PhoneKey(name)) return;
     Event e;
     e.kind = Event::Key;
     e.name = Normalize(name);
@@ -100,12 +116,14 @@ void Input::QueueKey(std::string_view name, bool down) {
     queue_.push_back(e);
 }
 void Input::QueueMouseMove(Vector2 p) {
+    if (touchOnly) return;
     Event e;
     e.kind = Event::MouseMove;
     e.position = p;
     queue_.push_back(e);
 }
 void Input::QueueMouseButton(int button, bool down) {
+    if (touchOnly) return;
     Event e;
     e.kind = Event::MouseButton;
     e.id = button;
@@ -113,6 +131,7 @@ void Input::QueueMouseButton(int button, bool down) {
     queue_.push_back(e);
 }
 void Input::QueueScroll(float delta) {
+    if (touchOnly) return;
     Event e;
     e.kind = Event::Scroll;
     e.value = delta;
@@ -159,8 +178,12 @@ void Input::EmulateTilt(float dt) {
         float step = tiltSpeedDegrees * dt;
         angle = angle < target ? std::min(target, angle + step) : std::max(target, angle - step);
     };
-    ease(rollDegrees_, axis({"j", "keypad 4"}, {"k", "keypad 6"}) * tiltMaxDegrees);
-    ease(pitchDegrees_, axis({"keypad 2", "pagedown"}, {"keypad 8", "pageup"}) * tiltMaxDegrees);
+    float m = tiltMaxDegrees;
+    ease(rollDegrees_,
+         std::clamp(axis({"j", "keypad 4"}, {"k", "keypad 6"}) * m + tiltHeld_.x, -m, m));
+    ease(pitchDegrees_,
+         std::clamp(axis({"keypad 2", "pagedown"}, {"keypad 8", "pageup"}) * m + tiltHeld_.y, -m,
+                    m));
     float r = glm::radians(rollDegrees_), p = glm::radians(pitchDegrees_);
     acceleration_ = Vector3(std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p));
 }
@@ -268,7 +291,9 @@ void Input::BeginFrame(World& world) {
     UpdateMouseTouch();
     view_ = touches_;
     if (mouseTouchActive_) view_.push_back(mouseTouch_);
-    if (!accelerometerDevice_ && emulateTiltWithKeys && accelerometerEnabled_)
+    bool tilting = emulateTiltWithKeys || tiltHeld_ != Vector2(0) || rollDegrees_ != 0 ||
+                   pitchDegrees_ != 0;  // a script's tilt eases back to level when let go
+    if (!accelerometerDevice_ && tilting && accelerometerEnabled_)
         EmulateTilt(world.time().unscaledDeltaTime);
 
     // Legacy axes ease towards the raw value and snap through zero on reversal.

@@ -84,6 +84,12 @@ public:
     float tiltSpeedDegrees = 90;               // per second, towards the keys' target
     float gamepadStickDeadZone = 0.15f;        // of the stick's travel, measured radially
     float gamepadTriggerDeadZone = 0.05f;      // of the trigger's travel
+    // Played as a phone (--touch): keyboard and mouse events are dropped where they are queued,
+    // except what a phone itself sends as keys: its back button ("AC Back"), the on-screen
+    // keyboard's Backspace / Return, and the keys that stand in for its tilt sensor. Touches,
+    // the accelerometer and gamepads stay. Set it before the first frame.
+    bool touchOnly = false;
+    static bool PhoneKey(std::string_view name);  // a key that still counts in touchOnly
 
     // [SECTION] Reading (game code)
     bool GetKey(std::string_view name) const;
@@ -111,7 +117,8 @@ public:
     Vector3 acceleration() const { return acceleration_; }
     // A sensor reports, or the keys stand in for one (desktop).
     bool accelerometerAvailable() const {
-        return accelerometerEnabled_ && (accelerometerDevice_ || emulateTiltWithKeys);
+        return accelerometerEnabled_ &&
+               (accelerometerDevice_ || emulateTiltWithKeys || tiltHeld_ != Vector2(0));
     }
     bool accelerometerEnabled() const { return accelerometerEnabled_; }
     const std::string& textInputThisFrame() const { return text_; }
@@ -137,6 +144,11 @@ public:
     void QueueText(std::string_view utf8);
     // A reading of a real sensor, in g; from then on the keys no longer tilt. Immediate.
     void SetAcceleration(Vector3 a);
+    // A held tilt of the emulated sensor, in degrees (roll right positive, pitch top edge away
+    // positive, each clamped to tiltMaxDegrees), eased towards like the keys' tilt; it adds to
+    // the keys'. Scripts tilt the "device" with it. No effect while a real sensor reports.
+    void SetEmulatedTilt(float rollDegrees, float pitchDegrees);
+    Vector2 emulatedTiltDegrees() const { return {rollDegrees_, pitchDegrees_}; }
     // Turning the accelerometer off (battery) levels the reading; the pump closes the sensor.
     void SetAccelerometerEnabled(bool enabled);
     // Gamepads by device id. Axis values in the ranges and signs of the table at the top
@@ -207,6 +219,7 @@ private:
     bool accelerometerDevice_ = false;
     bool accelerometerEnabled_ = true;
     float rollDegrees_ = 0, pitchDegrees_ = 0;
+    Vector2 tiltHeld_{0};  // SetEmulatedTilt's roll and pitch
     std::string text_;
     float axisH_ = 0, axisV_ = 0;
     std::vector<PadState> pads_;

@@ -39,7 +39,14 @@ struct Accelerometer {
     }
 };
 Accelerometer g_accelerometer;  // main thread only, like the window
+
+bool g_focused = true;               // the window's focus as its events told it
+bool g_backgroundTookFocus = false;  // the focus went with the app into the background
 }  // namespace
+
+void SetMouseSendsTouches(bool on) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, on ? "1" : "0");
+}
 
 bool PumpWindowEvents(World& world, render::Window& window) {
     Input* input = world.GetSystem<Input>();
@@ -58,16 +65,31 @@ bool PumpWindowEvents(World& world, render::Window& window) {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 world.SendApplicationPause(true);
+                if (g_focused) {
+                    g_focused = false;
+                    g_backgroundTookFocus = true;
+                    if (input) input->ReleaseAll();
+                    world.SendApplicationFocus(false);
+                }
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 world.SendApplicationPause(false);
+                if (g_backgroundTookFocus) {
+                    g_backgroundTookFocus = false;
+                    g_focused = true;
+                    if (input) ResyncGamepads(*input);
+                    world.SendApplicationFocus(true);
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    g_focused = true;
+                    g_backgroundTookFocus = false;
                     if (input) ResyncGamepads(*input);
                     world.SendApplicationFocus(true);
                 }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    g_focused = false;
                     if (input) input->ReleaseAll();
                     world.SendApplicationFocus(false);
                 }

@@ -31,6 +31,20 @@ struct RenderEnvironment {
     float exposure = 1;
 };
 
+// What a quality level allows, on top of the pipeline asset's own values. Level 0 is the
+// low-power level, tuned for a phone on battery: about a third of the pixels of a 720p screen,
+// near shadows only, no post-processing, mirrors redrawn 10 times a second instead of every
+// frame. Levels 1 and 2 limit nothing (2 adds multisampling and sharper shadow maps).
+struct QualityPreset {
+    float maxRenderScale = 2;        // the 3D view's scale is at most this
+    float maxShadowDistance = 1e9f;  // metres; the sun's shadows reach at most this far
+    bool postProcessing = true;      // false: post-processing volumes are not applied
+    float mirrorRefreshHz = 0;       // mirrors and other render textures; 0: every frame
+    BOLEIA_RECORD(maxRenderScale, maxShadowDistance, postProcessing, mirrorRefreshHz)
+};
+// The preset of level 0, 1 or 2 (other values are clamped into that range).
+const QualityPreset& QualityPresetFor(int qualityLevel);
+
 class RenderSettings : public WorldSystem {
 public:
     static RenderSettings& Of(World& world);  // added on first use
@@ -40,6 +54,14 @@ public:
     int targetFrameRate = -1;  // -1: platform default; the app caps the loop to it when > 0
     bool vsync = true;
     bool isMobilePlatform = false;  // desktop builds: false
+    const QualityPreset& preset() const { return QualityPresetFor(qualityLevel); }
+    // What the renderer uses this frame: the pipeline's values within the level's limits.
+    float effectiveRenderScale() const;
+    float effectiveShadowDistance() const;
+    // Whether a camera drawing into a render texture (a mirror) redraws on this frame, at the
+    // level's mirrorRefreshHz: true every frame unless the level limits it. `lastDrawSeconds`
+    // is when that texture was last drawn, `nowSeconds` the unscaled time now.
+    bool RenderTextureDue(double lastDrawSeconds, double nowSeconds) const;
     RenderEnvironment environment;
 };
 

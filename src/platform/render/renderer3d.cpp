@@ -77,7 +77,7 @@ FrameSettings ReadSettings(World& world, bool instancing) {
     FrameSettings s;
     s.instancing = instancing;
     if (auto* rs = world.GetSystem<RenderSettings>()) {
-        s.shadowDistance = std::max(0.f, rs->pipeline.shadowDistance);
+        s.shadowDistance = rs->effectiveShadowDistance();
         s.quality = std::clamp(rs->qualityLevel, 0, 2);
     }
     return s;
@@ -167,16 +167,15 @@ void Renderer3D::Render(World& world) {
     }
 
     const int width = window_->Width(), height = window_->Height();
-    float scale = rs ? rs->pipeline.renderScale : 1.f;
-    if (!std::isfinite(scale)) scale = 1;
-    scale = std::clamp(scale, 0.1f, 2.f);
+    float scale = rs ? rs->effectiveRenderScale() : 1.f;
     GLint maxSide = 0;
     gl::api.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSide);
     maxSide = std::min<GLint>(maxSide, render::kMaxImageSide);
     internalWidth_ = std::clamp(int(std::lround(width * scale)), 1, int(maxSide));
     internalHeight_ = std::clamp(int(std::lround(height * scale)), 1, int(maxSide));
 
-    const PostProcessVolume* volume = ActiveVolume(world);
+    const PostProcessVolume* volume =
+        rs && !rs->preset().postProcessing ? nullptr : ActiveVolume(world);
     bool hdr = volume != nullptr;
     int samples = base.quality >= 2 ? 4 : 0;
     for (Camera* c : cameras)

@@ -15,6 +15,9 @@ namespace boleia {
 // The data folder for this run: `cliDataDir` (--data-dir) when not empty, else
 // $XDG_DATA_HOME/boleia, else $HOME/.local/share/boleia. A relative $XDG_DATA_HOME is ignored,
 // as the XDG rules ask; with neither variable usable it is "boleia-data" in the working folder.
+// Everything the game keeps lives under this folder: the key-value store, settings.json, picture
+// caches and screenshots. It is the one function a port replaces (Android: the folder of
+// SDL_AndroidGetInternalStoragePath(); docs/android.md).
 std::filesystem::path ResolveDataDir(const std::string& cliDataDir);
 
 // Whether progress can be kept in `dir`: it is a folder (made now, with its parents, when

@@ -277,6 +277,7 @@ Toggle* CreateToggle(Transform* parent, std::string name, std::string label, boo
     Text* text =
         CreateText(&go->transform(), "Label", std::move(label), 26, TextAnchor::MiddleLeft);
     Rect(*text)->SetStretch(64, 0, 0, 0);
+    text->raycastTarget = true;  // the whole row takes a finger, not only the small box
     toggle->isOn = isOn;
     check->SetActive(isOn);
     return toggle;

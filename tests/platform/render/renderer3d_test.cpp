@@ -272,6 +272,30 @@ TEST_P(Renderer3DTest, BloomSpreadsLightAroundAnEmissiveLamp) {
     EXPECT_GT(glowing, beside + 20);
 }
 
+// The low-power level (quality 0, a phone on battery) draws fewer pixels and no
+// post-processing, whatever the pipeline and the volume ask for; medium gives them back.
+TEST_P(Renderer3DTest, TheLowPowerLevelCapsTheRenderScaleAndDropsPostProcessing) {
+    BOLEIA_OPEN_TEST_WINDOW(window, kW, kH, GetParam());
+    World world;
+    Renderer3D* renderer = Renderer3D::Attach(world, window.get());
+    AddCamera(world, {0, 0, -5}, {0.5f, 0.5f, 0.5f, 1});
+    auto* volume = world.CreateObject("Global Volume")->AddComponent<PostProcessVolume>();
+    volume->vignette = 0.8f;
+    volume->toneMapping = false;
+    volume->bloom = 0;
+    RenderSettings& rs = RenderSettings::Of(world);
+    rs.pipeline.renderScale = 1;
+    rs.qualityLevel = 0;
+    Image low = FrameAndCapture(world, kW, kH);
+    EXPECT_EQ(renderer->internalWidth(), 96) << "160 × the level's 0.6";
+    EXPECT_EQ(renderer->internalHeight(), 60);
+    EXPECT_TRUE(Near(PixelAt(low, 1, 1), PixelAt(low, kW / 2, kH / 2), 2)) << "no vignette";
+    rs.qualityLevel = 1;
+    Image medium = FrameAndCapture(world, kW, kH);
+    EXPECT_EQ(renderer->internalWidth(), kW);
+    EXPECT_LT(PixelAt(medium, 1, 1).Sum() + 60, PixelAt(medium, kW / 2, kH / 2).Sum());
+}
+
 TEST_P(Renderer3DTest, UiDrawsOverThe3DViewWithoutClearingIt) {
     BOLEIA_OPEN_TEST_WINDOW(window, kW, kH, GetParam());
     World world;
