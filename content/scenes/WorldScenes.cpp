@@ -10,6 +10,7 @@
 #include "content/map/MapBuilder.h"
 #include "content/online/RelayWorldObjects.h"
 #include "content/scenes/DrivingHud.h"
+#include "content/vehicles/AnimationButtons.h"
 #include "content/scenes/MinimapHud.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SettingsPanel.h"
@@ -114,6 +115,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     GameObject* canvasObject = kit::CreateScreenCanvas(world, "HudCanvas");
     Transform* canvas = &canvasObject->transform();
     AddDrivingHud(world, canvas);
+    content::AddAnimationButtonRows(world, canvas);
     // The driving cameras show the world, not the minimap's route ribbon.
     for (Camera* camera : world.FindObjectsOfType<Camera>(true))
         if (camera->CompareTag("MainCamera")) {
