@@ -6,8 +6,8 @@
 #include "platform/audio/sound_bank.h"
 #include "platform/minimap/minimap_camera.h"
 #include "platform/physics/physics.h"
-#include "platform/render/mesh_builder.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "truck/AnimationsController.h"
@@ -66,17 +66,19 @@ std::vector<Group> VehicleGroups(GameObject& root, const std::string& kind) {
     std::vector<Group> groups;
     auto clack = SoundBank::HandbrakeOn();  // a latch and a short blast of air
     if (Transform* l = Part(root, "PortaEsquerdaPivo"))
-        groups.push_back(MakeGroup("Porta esq.", {Turning(l, {0, 1, 0}, 70, nullptr, clack)}, 0.8f));
+        groups.push_back(
+            MakeGroup("Porta esq.", {Turning(l, {0, 1, 0}, 70, nullptr, clack)}, 0.8f));
     if (Transform* r = Part(root, "PortaDireitaPivo"))
-        groups.push_back(MakeGroup("Porta dir.", {Turning(r, {0, 1, 0}, -70, nullptr, clack)}, 0.8f));
+        groups.push_back(
+            MakeGroup("Porta dir.", {Turning(r, {0, 1, 0}, -70, nullptr, clack)}, 0.8f));
     if (kind == "dump") {
         Transform* gate = Part(root, "TampaPivo");
         Transform* body = Part(root, "Cacamba");
         if (gate && body) {
             const int tampa = int(groups.size());
             groups.push_back(MakeGroup("Tampa", {Turning(gate, {1, 0, 0}, 80)}, 1.2f));
-            Group tipper = MakeGroup(
-                "Caçamba", {Turning(body, {1, 0, 0}, -48, SoundBank::AirBrakeHiss())}, 5);
+            Group tipper =
+                MakeGroup("Caçamba", {Turning(body, {1, 0, 0}, -48, SoundBank::AirBrakeHiss())}, 5);
             tipper.dependencyIndex = tampa;  // the body tips only with the tailgate open
             tipper.activeColor = {1, 0.7f, 0.1f, 1};
             groups.push_back(std::move(tipper));
@@ -113,8 +115,8 @@ void AddDoors(GameObject& root, const std::string& kind) {
 
 // [SECTION] Engine sounds, fan and shaking parts
 
-AudioSource* Source(Transform* holder, const char* name, std::shared_ptr<AudioClip> clip,
-                    bool loop, float volume) {
+AudioSource* Source(Transform* holder, const char* name, std::shared_ptr<AudioClip> clip, bool loop,
+                    float volume) {
     GameObject* go = kit::ChildAtLocal(holder, name);
     auto* s = go->AddComponent<AudioSource>();
     s->playOnAwake = false;
@@ -170,8 +172,8 @@ void AddStoppedLamp(GameObject& root) {
     const Vector3 at(eye->localPosition.x + 0.32f,
                      dash->localPosition.y + dash->localScale.y * 0.5f + 0.012f,
                      dash->localPosition.z - dash->localScale.z * 0.3f);
-    GameObject* go = kit::AddBox(&root.transform(), "LuzVeiculoParado", box, {0.04f, 0.02f, 0.04f},
-                                 at, lamp);
+    GameObject* go =
+        kit::AddBox(&root.transform(), "LuzVeiculoParado", box, {0.04f, 0.02f, 0.04f}, at, lamp);
     go->layer = dash->gameObject().layer;
     auto* check = root.AddComponent<CheckVehicleMovement>();
     check->objectToDisable = go;
@@ -195,9 +197,9 @@ void AddMirrors(GameObject& root) {
     mirrors->camadasRetrovisor = ~((1u << kUiLayer) | kMiniMapLayerBit);
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
-        GameObject* go = kit::ChildAtLocal(&root.transform(),
-                                           left ? "CameraRetrovisorEsquerdo" : "CameraRetrovisorDireito",
-                                           housing[side]->localPosition + Vector3(0, 0, -0.05f));
+        GameObject* go = kit::ChildAtLocal(
+            &root.transform(), left ? "CameraRetrovisorEsquerdo" : "CameraRetrovisorDireito",
+            housing[side]->localPosition + Vector3(0, 0, -0.05f));
         // Looking back along the side, a little outwards and down.
         go->transform().SetLocalEulerAngles({4, left ? 186.f : 174.f, 0});
         auto* camera = go->AddComponent<Camera>();
@@ -232,7 +234,8 @@ void AddTrailerLines(GameObject& root, const VehicleDefinition& d, VehicleContro
     auto* ends = root.AddComponent<LinhasReboque>();
     ends->carController = car;
     int i = 0;
-    for (const auto& [name, material] : {std::pair{"LinhaAr", air}, std::pair{"LinhaEletrica", electric}}) {
+    for (const auto& [name, material] :
+         {std::pair{"LinhaAr", air}, std::pair{"LinhaEletrica", electric}}) {
         const float x = i == 0 ? 0.18f : -0.18f;
         Transform* r = &root.transform();
         const Vector3 start(x, cab.center.y, cabRear - 0.06f);

@@ -565,8 +565,9 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
     passengers->SetActive(false);
     AddLamps(b, front + 0.03f, rear - 0.03f, half, bottom + 0.55f, bottom + 0.7f, true);
     AddMirrors(b, half, top - 0.8f, front - 0.2f, 0.45f);
-    AddEngineParts(b, {0, bottom + 0.9f, rear + 0.3f}, 0.35f, {half - 0.3f, bottom + 0.1f, rear - 0.05f},
-                   0.25f, {-half + 0.3f, top + 0.45f, front - 0.8f});
+    AddEngineParts(b, {0, bottom + 0.9f, rear + 0.3f}, 0.35f,
+                   {half - 0.3f, bottom + 0.1f, rear - 0.05f}, 0.25f,
+                   {-half + 0.3f, top + 0.45f, front - 0.8f});
     AddBeacon(b, {0, top + 0.2f, front - 1.5f});
     b.Box(t, "FaixaLateralEsquerda", {0.02f, 0.2f, s.size.z - 1},
           {-half - 0.01f, bottom + 1.05f, s.center.z}, k.stripe, kVehicleShellLayer);

@@ -195,8 +195,8 @@ Routine AnimationsController::Play(int index) {
     g.isAnimating = true;
     if (Button* b = g.uiButton.get()) b->interactable = false;
     for (AnimationGroup& other : animations)
-        if (&other != &g && (other.dependencyIndex == index ||
-                             other.cannotDeactivateIfActiveIndex == index))
+        if (&other != &g &&
+            (other.dependencyIndex == index || other.cannotDeactivateIfActiveIndex == index))
             if (Button* b = other.uiButton.get()) b->interactable = false;
     RefreshButton(index);
     const bool towardActive = !g.isActive;

@@ -45,8 +45,8 @@ public:
         Quaternion originalRotation = QuaternionIdentity();  // rest pose, captured after spawn
         Vector3 originalPosition{0};
         BOLEIA_RECORD(objectTransform, rotationAxis, rotationAngle, positionOffset,
-                      usePositionInstead, activationSound, deactivationSound, spatialBlend,
-                      volume, originalRotation, originalPosition)
+                      usePositionInstead, activationSound, deactivationSound, spatialBlend, volume,
+                      originalRotation, originalPosition)
     };
 
     // One button and the parts it moves together.
@@ -70,8 +70,7 @@ public:
         BOLEIA_RECORD(animationName, animatedObjects, dependencyIndex,
                       cannotDeactivateIfActiveIndex, dependentAnimations, customSpeed,
                       animationCurve, resetOnStart, activeColor, inactiveColor, disabledColor,
-                      customIcon, isActive, isAnimating, uiButton, buttonImage,
-                      esconderQuandoAtivo)
+                      customIcon, isActive, isAnimating, uiButton, buttonImage, esconderQuandoAtivo)
     };
 
     std::vector<AnimationGroup> animations;

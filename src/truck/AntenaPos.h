@@ -8,7 +8,7 @@ namespace boleia {
 
 class AntenaPos : public Behaviour {
 public:
-    Vector3 posicaoRelativa{0};        // local position, taken when it first runs
+    Vector3 posicaoRelativa{0};             // local position, taken when it first runs
     Quaternion rot = QuaternionIdentity();  // local rotation, taken when it first runs
 
     void Start() override;

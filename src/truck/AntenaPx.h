@@ -25,8 +25,8 @@ public:
     void Start() override;
     void LateUpdate() override;
 
-    BOLEIA_FIELDS(AntenaPx, startPoint, controlPointStart, controlPointEnd, endPoint, tube, A, B,
-                  C, D, resolution, loops, pontos)
+    BOLEIA_FIELDS(AntenaPx, startPoint, controlPointStart, controlPointEnd, endPoint, tube, A, B, C,
+                  D, resolution, loops, pontos)
 };
 
 }  // namespace boleia

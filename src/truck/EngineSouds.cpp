@@ -43,8 +43,7 @@ void EngineSouds::Update() {
         }
     }
 
-    if (freioArSound && c->brakeInput < 0.1f && lastBrakeInput > 0.2f)
-        PlayOnce(freioArSound.get());
+    if (freioArSound && c->brakeInput < 0.1f && lastBrakeInput > 0.2f) PlayOnce(freioArSound.get());
     lastBrakeInput = c->brakeInput;
 
     const bool handbrake = c->handbrakeInput >= handbrakeThreshold;

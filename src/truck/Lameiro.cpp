@@ -8,8 +8,8 @@ namespace boleia {
 std::shared_ptr<Mesh> Lameiro::MakeFlapMesh(Vector3 size) {
     const Vector3 h = size * 0.5f;
     // A (front, -z): 0 top left, 2 top right, 4 bottom right, 6 bottom left; B behind each.
-    std::vector<Vector3> v = {{-h.x, h.y, -h.z}, {-h.x, h.y, h.z},   {h.x, h.y, -h.z},
-                              {h.x, h.y, h.z},   {h.x, -h.y, -h.z},  {h.x, -h.y, h.z},
+    std::vector<Vector3> v = {{-h.x, h.y, -h.z},  {-h.x, h.y, h.z},  {h.x, h.y, -h.z},
+                              {h.x, h.y, h.z},    {h.x, -h.y, -h.z}, {h.x, -h.y, h.z},
                               {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}};
     // Clockwise seen from outside on every face.
     std::vector<uint32_t> i = {

@@ -6,7 +6,8 @@
 namespace boleia {
 
 void LinhasReboque::Start() {
-    for (const Ref<Transform>& t : pontosFinais) restEnd_.push_back(t ? t->localPosition : Vector3(0));
+    for (const Ref<Transform>& t : pontosFinais)
+        restEnd_.push_back(t ? t->localPosition : Vector3(0));
     for (const Ref<Transform>& t : pontosControleFinais)
         restControl_.push_back(t ? t->localPosition : Vector3(0));
 }
@@ -24,7 +25,8 @@ void LinhasReboque::Update() {
             for (size_t i = 0; i < pontosFinais.size() && i < restEnd_.size(); ++i)
                 if (Transform* t = pontosFinais[i].get()) t->localPosition = restEnd_[i];
             for (size_t i = 0; i < pontosControleFinais.size() && i < restControl_.size(); ++i)
-                if (Transform* t = pontosControleFinais[i].get()) t->localPosition = restControl_[i];
+                if (Transform* t = pontosControleFinais[i].get())
+                    t->localPosition = restControl_[i];
         }
         coupled_ = false;
         return;
@@ -33,8 +35,7 @@ void LinhasReboque::Update() {
     const Transform& face = *connection_;
     const float middle = (float(pontosFinais.size()) - 1) * 0.5f;
     for (size_t i = 0; i < pontosFinais.size(); ++i) {
-        const Vector3 at =
-            face.position() + face.right() * ((float(i) - middle) * espacamentoM);
+        const Vector3 at = face.position() + face.right() * ((float(i) - middle) * espacamentoM);
         if (Transform* t = pontosFinais[i].get()) t->SetPosition(at);
         if (i < pontosControleFinais.size())
             if (Transform* t = pontosControleFinais[i].get())

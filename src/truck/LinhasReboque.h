@@ -15,9 +15,9 @@ public:
     Ref<VehicleController> carController;
     std::vector<Ref<Transform>> pontosFinais;          // the lines' end points
     std::vector<Ref<Transform>> pontosControleFinais;  // their last control points
-    float espacamentoM = 0.3f;      // between neighbouring connections, sideways
-    float afastamentoM = 0.5f;      // control point ahead of the trailer's face
-    float quedaM = 0.35f;           // and below the connection: the hose sags
+    float espacamentoM = 0.3f;                         // between neighbouring connections, sideways
+    float afastamentoM = 0.5f;                         // control point ahead of the trailer's face
+    float quedaM = 0.35f;                              // and below the connection: the hose sags
 
     void Start() override;
     void Update() override;

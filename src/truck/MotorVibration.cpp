@@ -17,14 +17,22 @@ float Gradient(int ix, int iy, float dx, float dy) {
     h *= 0x5bd1e995u;
     h ^= h >> 15;
     switch (h & 7u) {
-        case 0: return dx + dy;
-        case 1: return -dx + dy;
-        case 2: return dx - dy;
-        case 3: return -dx - dy;
-        case 4: return dx;
-        case 5: return -dx;
-        case 6: return dy;
-        default: return -dy;
+        case 0:
+            return dx + dy;
+        case 1:
+            return -dx + dy;
+        case 2:
+            return dx - dy;
+        case 3:
+            return -dx - dy;
+        case 4:
+            return dx;
+        case 5:
+            return -dx;
+        case 6:
+            return dy;
+        default:
+            return -dy;
     }
 }
 }  // namespace
@@ -60,7 +68,8 @@ void MotorVibration::FixedUpdate() {
         fan->Rotate(fanRotationAxis * currentFanSpeed * step);
 
     const float rpm = c ? c->engineRPM : 0;
-    const float shakeTarget = isOn ? std::clamp(rpm / 18000.f, 0.f, 1.f) * maxVibrationIntensity : 0;
+    const float shakeTarget =
+        isOn ? std::clamp(rpm / 18000.f, 0.f, 1.f) * maxVibrationIntensity : 0;
     currentVibration +=
         (shakeTarget - currentVibration) * std::clamp(step * vibrationLerpSpeed, 0.f, 1.f);
     const float now = float(time().time) * vibrationFrequency;

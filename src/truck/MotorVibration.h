@@ -22,7 +22,7 @@ public:
     Ref<Transform> ventoinhaTransform;
     float maxFanSpeed = 720;  // degrees per second with the engine running
     Vector3 fanRotationAxis{0, 0, 1};
-    float fanAcceleration = 2;           // easing rate, per second
+    float fanAcceleration = 2;             // easing rate, per second
     float maxVibrationIntensity = 0.005f;  // m at 18000 rpm
     float vibrationFrequency = 15;         // noise speed
     float vibrationLerpSpeed = 2;          // easing rate, per second

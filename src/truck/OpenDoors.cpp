@@ -41,9 +41,8 @@ void OpenDoors::Start() {
         o.buttonUI = made->GetComponent<Button>();
         if (Transform* label = made->transform().FindDescendant("Text"))
             if (auto* text = label->GetComponent<Text>()) text->text = o.name;
-        if (Button* b = o.buttonUI.get()) BindClick(b, this, [i](OpenDoors& d) {
-                d.TryRotate(int(i));
-            });
+        if (Button* b = o.buttonUI.get())
+            BindClick(b, this, [i](OpenDoors& d) { d.TryRotate(int(i)); });
     }
     StartRoutine(RefreshNextFrame());
 }
@@ -101,8 +100,8 @@ Routine OpenDoors::Rotate(int index) {
     o.isRotating = true;
     if (Button* b = o.buttonUI.get()) b->interactable = false;
     for (size_t i = 0; i < objects.size(); ++i)
-        if (int(i) != index && (objects[i].dependencyIndex == index ||
-                                objects[i].cannotCloseIfIndexOpen == index))
+        if (int(i) != index &&
+            (objects[i].dependencyIndex == index || objects[i].cannotCloseIfIndexOpen == index))
             if (Button* b = objects[i].buttonUI.get()) b->interactable = false;
     if (Transform* t = part.get()) {
         const Quaternion from = t->localRotation;

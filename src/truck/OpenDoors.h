@@ -21,7 +21,7 @@ public:
         std::string name;  // the button's label
         Ref<Transform> objectToRotate;
         Vector3 rotationAxis{0, 1, 0};
-        float angle = 90;  // degrees
+        float angle = 90;                 // degrees
         int dependencyIndex = -1;         // must be open before this one opens
         int cannotCloseIfIndexOpen = -1;  // while open, this one cannot shut
         Quaternion originalRotation = QuaternionIdentity();
