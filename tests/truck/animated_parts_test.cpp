@@ -182,6 +182,33 @@ TEST(AnimationsControllerTest, NetworkTogglesNeedCapturedPosesAndAValidIndex) {
     EXPECT_FALSE(c->animations[0].isActive) << "two toggles: back at rest";
 }
 
+// A late joiner's state list arrives through the call's own reader: a list of another length
+// than this copy's groups is cut to the shorter of the two.
+void FullSync(AnimationsNetworkSync& sync, std::vector<bool> states) {
+    net::Bytes bytes;
+    net::ByteWriter w(bytes);
+    net::BufferSerializer s(w);
+    std::optional<std::vector<bool>> arg = std::move(states);
+    net::Serialize(s, arg);
+    net::ByteReader reader(bytes.data(), bytes.size());
+    ASSERT_TRUE(sync.SendFullSyncClientRpc.Invoke(reader, 0));
+}
+
+TEST(AnimationsControllerTest, FullSyncIsCutToTheLocalGroups) {
+    Rig longer;
+    FullSync(*longer.c->GetComponent<AnimationsNetworkSync>(), {true, true, false, true, true});
+    longer.tw.StepSeconds(0.5f);
+    EXPECT_EQ(longer.c->States(), (std::vector<bool>{true, true, false}));
+    Rig shorter;
+    FullSync(*shorter.c->GetComponent<AnimationsNetworkSync>(), {true});
+    shorter.tw.StepSeconds(0.5f);
+    EXPECT_EQ(shorter.c->States(), (std::vector<bool>{true, false, false}));
+    Rig empty;
+    FullSync(*empty.c->GetComponent<AnimationsNetworkSync>(), {});
+    empty.tw.StepSeconds(0.5f);
+    EXPECT_EQ(empty.c->States(), (std::vector<bool>{false, false, false}));
+}
+
 TEST(AnimationsControllerTest, WithoutContainerOrTemplateNoButtonsAndNoCrash) {
     test::TestWorld tw{0.02f};
     GameObject* root = tw.world().CreateObject("Caminhao");
