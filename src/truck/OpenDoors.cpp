@@ -25,8 +25,13 @@ float AngleBetween(const Quaternion& a, const Quaternion& b) {
 }  // namespace
 
 void OpenDoors::Start() {
+    // The container may sit in a panel that is closed for now.
     if (!buttonContainer)
-        if (GameObject* panel = world().Find("PanelAnims")) buttonContainer = &panel->transform();
+        for (const auto& object : world().objects())
+            if (object->name == "PanelAnims") {
+                buttonContainer = &object->transform();
+                break;
+            }
     for (size_t i = 0; i < objects.size(); ++i) {
         RotatableObject& o = objects[i];
         if (Transform* t = o.objectToRotate.get()) {

@@ -3,7 +3,8 @@
 // degrees per second. The rules are AnimationsController's with "open" for active: a part
 // whose `dependencyIndex` part is shut does not open, and a part does not shut while its
 // `cannotCloseIfIndexOpen` part is open; a refusal is written to the log only.
-// Buttons: from `buttonPrefab` under `buttonContainer` (by default the object "PanelAnims"),
+// Buttons: from `buttonPrefab` under `buttonContainer` (by default the first object named
+// "PanelAnims", inactive ones included),
 // named and labelled after the part.
 #pragma once
 
