@@ -2,11 +2,11 @@
 // the right lane of a highway of the offline map at noon; the camera sits at the driver's eyes
 // ("CamInterna", the cab view: the shell layer hidden). The same frames are timed with the
 // mirrors' behaviour on (each mirror drawn by hand on alternate frames, at most 15 times a
-// second) and off, offscreen at 1280x720. On Mesa's llvmpipe the rasteriser runs on its own
-// threads, so the main-thread column is the renderer's own work (culling, sorting, batching,
-// GL calls) plus the game's; it is not a GPU figure. A screenshot of the cab view with the
-// mirrors goes to the folder given as the first argument (default ./cab_frame_shots).
-// Last line: the headline.
+// second) and off, in alternating blocks, offscreen at 1280x720. On Mesa's llvmpipe the rasteriser
+// runs on its own threads, so the main-thread column is the renderer's own work (culling, sorting,
+// batching, GL calls) plus the game's; it is not a GPU figure. A screenshot of the cab view with
+// the mirrors goes to the folder given as the first argument (default ./cab_frame_shots). Last
+// line: the headline.
 #include <time.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "content/map/MapBuilder.h"
 #include "content/map/MapLayout.h"
@@ -93,10 +94,11 @@ struct Figure {
     int leftRenders = 0, rightRenders = 0;
 };
 
-Figure Measure(World& world, render::Window& window, Renderer3D& renderer, Cab& cab, bool on) {
+Figure Measure(World& world, render::Window& window, Renderer3D& renderer, Cab& cab, bool on,
+               int frames) {
     cab.mirrors->SetEnabled(on);
-    for (int i = 0; i < 30; ++i) world.Frame(1.f / 60), window.Present();
-    const int frames = 240, l0 = cab.mirrors->rendersEsquerda(), r0 = cab.mirrors->rendersDireita();
+    for (int i = 0; i < 10; ++i) world.Frame(1.f / 60), window.Present();
+    const int l0 = cab.mirrors->rendersEsquerda(), r0 = cab.mirrors->rendersDireita();
     Figure f;
     for (int i = 0; i < frames; ++i) {
         const double t0 = ThreadMs();
@@ -109,6 +111,26 @@ Figure Measure(World& world, render::Window& window, Renderer3D& renderer, Cab& 
     f.leftRenders = cab.mirrors->rendersEsquerda() - l0;
     f.rightRenders = cab.mirrors->rendersDireita() - r0;
     return f;
+}
+
+// Blocks of frames with the mirrors off and on, in turn; the median block of each stands for
+// it, so a burst of other work on a shared machine does not decide the ratio.
+struct Result {
+    Figure off, on;
+};
+Result MeasureInTurn(World& world, render::Window& window, Renderer3D& renderer, Cab& cab) {
+    constexpr int kBlocks = 7, kFrames = 60;
+    std::vector<Figure> offs, ons;
+    for (int b = 0; b < kBlocks; ++b) {
+        offs.push_back(Measure(world, window, renderer, cab, false, kFrames));
+        ons.push_back(Measure(world, window, renderer, cab, true, kFrames));
+    }
+    auto median = [](std::vector<Figure> v) {
+        std::sort(v.begin(), v.end(),
+                  [](const Figure& a, const Figure& b) { return a.mainMs < b.mainMs; });
+        return v[v.size() / 2];
+    };
+    return {median(offs), median(ons)};
 }
 
 }  // namespace
@@ -135,18 +157,18 @@ int main(int argc, char** argv) {
         std::printf("cab_frame: could not build the cab on the map\n");
         return 1;
     }
-    // Off first, then on, then off again: the mean of the two "off" runs evens out warm-up.
-    Figure off1 = Measure(world, *window, *renderer, cab, false);
-    Figure on = Measure(world, *window, *renderer, cab, true);
-    Figure off2 = Measure(world, *window, *renderer, cab, false);
-    const double off = (off1.mainMs + off2.mainMs) / 2;
+    const Result r = MeasureInTurn(world, *window, *renderer, cab);
+    const double off = r.off.mainMs;
+    const Figure& on = r.on;
     std::printf("%-28s %10s %11s %16s\n", "cab view", "main ms", "draw calls", "mirror renders");
-    std::printf("%-28s %10.2f %11d %8d + %d\n", "without mirrors", off, off1.drawCalls,
-                off1.leftRenders, off1.rightRenders);
+    std::printf("%-28s %10.2f %11d %8d + %d\n", "without mirrors", off, r.off.drawCalls,
+                r.off.leftRenders, r.off.rightRenders);
     std::printf("%-28s %10.2f %11d %8d + %d\n", "with both mirrors live", on.mainMs, on.drawCalls,
                 on.leftRenders, on.rightRenders);
-    std::printf("(240 frames at 60 Hz each, 1280x720 offscreen, mirrors 320x180 RGB565, %s)\n",
-                window->GlVersion().c_str());
+    std::printf(
+        "(median of 7 blocks of 60 frames at 60 Hz each way, 1280x720 offscreen, mirrors 320x180 "
+        "RGB565, %s)\n",
+        window->GlVersion().c_str());
     std::filesystem::create_directories(shots);
     cab.mirrors->SetEnabled(true);
     for (int i = 0; i < 4; ++i) world.Frame(1.f / 60);
