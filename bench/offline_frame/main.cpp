@@ -17,6 +17,7 @@
 
 #include "content/map/MapBuilder.h"
 #include "content/map/MapLayout.h"
+#include "content/vehicles/VehicleModels.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -143,10 +144,15 @@ bool BuildOffline(World& world, Rig& rig, bool visuals) {
     const Vector3 at = lane[start] + Vector3(0, 0.3f, 0);
     const Vector3 dir = glm::normalize(lane[start + 1] - lane[start]);
     const Quaternion rot = glm::angleAxis(std::atan2(dir.x, dir.z), Vector3(0, 1, 0));
-    Prefab truckPrefab = content::MakeVehiclePrefab(
-        *tractor, visuals ? PlainVisual({0.75f, 0.12f, 0.10f, 1}) : nullptr);
-    Prefab trailerPrefab = content::MakeTrailerPrefab(
-        *semi, 20000, visuals ? PlainVisual({0.85f, 0.85f, 0.82f, 1}) : nullptr);
+    // Headless, the game's own models: every truck system they carry (moving parts, engine
+    // sounds, fan, mirrors, lines to the trailer, mud flaps) runs in the simulation figure.
+    Prefab truckPrefab =
+        content::MakeVehiclePrefab(*tractor, visuals ? PlainVisual({0.75f, 0.12f, 0.10f, 1})
+                                                     : content::MakeVehicleVisual("tractor"));
+    Prefab trailerPrefab =
+        content::MakeTrailerPrefab(*semi, 20000,
+                                   visuals ? PlainVisual({0.85f, 0.85f, 0.82f, 1})
+                                           : content::MakeVehicleVisual("semitrailer"));
     GameObject* t = world.Instantiate(truckPrefab, at, rot);
     GameObject* r = world.Instantiate(trailerPrefab, at - dir * 8.f, rot);
     rig.truck = t->GetComponent<VehicleController>();

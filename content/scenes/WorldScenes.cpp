@@ -18,6 +18,7 @@
 #include "content/scenes/SpawnPanel.h"
 #include "content/vehicles/TruckSystems.h"
 #include "controls/BackButton.h"
+#include "content/vehicles/AnimationButtons.h"
 #include "controls/VisibilidadeHud.h"
 #include "flow/SceneButtons.h"
 #include "jobs/SetMiniMap.h"
@@ -121,6 +122,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     Transform* canvas = &canvasObject->transform();
     AddDrivingHud(world, canvas);
     content::AddTruckSystemsHud(world, canvas);
+    content::AddAnimationButtonRows(world, canvas);
     // The driving cameras show the world, not the minimap's route ribbon.
     for (Camera* camera : world.FindObjectsOfType<Camera>(true))
         if (camera->CompareTag("MainCamera")) {

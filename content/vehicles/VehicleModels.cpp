@@ -25,6 +25,17 @@ struct SharedParts {
     std::shared_ptr<Mesh> box = MeshBuilder::Box(Vector3(1));      // scaled to each part
     std::shared_ptr<Mesh> disc = MeshBuilder::Cylinder(1, 1, 24);  // dials and hubs, scaled
     std::shared_ptr<Mesh> wheel, steeringWheel, beaconMesh, log;
+    std::shared_ptr<Mesh> mirror = MirrorGlass();
+    // A 1 × 1 square facing -Z (the driver behind it), u running right to left.
+    static std::shared_ptr<Mesh> MirrorGlass() {
+        auto m = std::make_shared<Mesh>();
+        m->name = "Espelho";
+        m->SetVertices({{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}});
+        m->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+        m->SetUV({{1, 1}, {0, 1}, {0, 0}, {1, 0}});
+        m->SetTriangles({0, 1, 2, 0, 2, 3});
+        return m;
+    }
 };
 
 // A livery: the body colour, a stripe and an accent (second stripe, cab trim) by vehicle.
@@ -205,16 +216,53 @@ void AddLamps(Builder& b, float front, float rear, float halfWidth, float headY,
     }
 }
 
-// Mirrors on arms beside the windscreen.
+// Mirrors on arms beside the windscreen: a housing and, on its back, the glass "Espelho..."
+// (u mirrored, so a camera's picture reads as a reflection) that the mirror cameras paint.
 void AddMirrors(Builder& b, float halfWidth, float y, float z, float size) {
+    const float width = std::max(0.12f, size * 0.45f);
     for (float side : {-1.f, 1.f}) {
         bool left = side < 0;
         b.Box(&b.root.transform(), left ? "BracoRetrovisorEsquerdo" : "BracoRetrovisorDireito",
               {0.3f, 0.05f, 0.05f}, {side * (halfWidth + 0.12f), y + size * 0.3f, z},
               b.shared.chassis);
         b.Box(&b.root.transform(), left ? "RetrovisorEsquerdo" : "RetrovisorDireito",
-              {0.1f, size, size * 0.5f}, {side * (halfWidth + 0.3f), y, z}, b.shared.chassis);
+              {width, size, 0.08f}, {side * (halfWidth + 0.3f), y, z}, b.shared.chassis);
+        b.Mesh(&b.root.transform(), left ? "EspelhoEsquerdo" : "EspelhoDireito", b.shared.mirror,
+               {b.shared.darkGlass}, {side * (halfWidth + 0.3f), y, z - 0.045f}, Vector3(0),
+               {width - 0.03f, size - 0.03f, 1});
     }
+}
+
+// [SECTION] Moving parts: hinges, the fan, the exhaust and the antenna
+
+// An empty pivot at `at` under `parent`: a door, lid or ramp hangs below it and turns about it.
+GameObject* Hinge(Builder&, Transform* parent, const std::string& name, Vector3 at) {
+    GameObject* g = kit::ChildAtLocal(parent, name, at);
+    g->layer = kVehicleLayer;
+    return g;
+}
+
+// Moves a group's origin to `pivot` (its parts stay where they are), so it turns about it.
+void Repivot(GameObject* group, Vector3 pivot) {
+    for (Transform* child : group->transform().children()) child->localPosition -= pivot;
+    group->transform().localPosition += pivot;
+}
+
+// The radiator fan "Ventoinha" (four blades on a hub, turning about its Z), an exhaust stack
+// "Escapamento" that shakes with the engine, and the roof antenna "Antena".
+void AddEngineParts(Builder& b, Vector3 fanAt, float fanRadius, Vector3 exhaustAt,
+                    float exhaustHeight, Vector3 antennaAt) {
+    const SharedParts& k = b.shared;
+    Transform* r = &b.root.transform();
+    GameObject* fan = Hinge(b, r, "Ventoinha", fanAt);
+    for (int blade = 0; blade < 2; ++blade)
+        b.Box(&fan->transform(), "Pa" + std::to_string(blade), {fanRadius * 2, 0.09f, 0.02f},
+              Vector3(0), k.plastic)
+            ->transform()
+            .SetLocalEulerAngles({0, 0, 45.f + 90.f * float(blade)});
+    b.Mesh(r, "Escapamento", b.shared.disc, {k.chrome}, exhaustAt, Vector3(0),
+           {0.08f, exhaustHeight, 0.08f});
+    b.Mesh(r, "Antena", b.shared.disc, {k.chassis}, antennaAt, Vector3(0), {0.012f, 0.9f, 0.012f});
 }
 
 void AddBeacon(Builder& b, Vector3 at) {
@@ -383,6 +431,18 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
               {0.03f, windowH, cabFront - 0.12f - sideEnd},
               {side * (half - 0.03f), windowMid, (cabFront - 0.12f + sideEnd) / 2}, k.glass);
     }
+    // The doors, hinged at their front edge: a skin over the lower cab and the side window.
+    for (float side : {-1.f, 1.f}) {
+        const bool left = side < 0;
+        const float hingeZ = cabFront - 0.12f, length = hingeZ - sideEnd;
+        GameObject* hinge = Hinge(b, t, left ? "PortaEsquerdaPivo" : "PortaDireitaPivo",
+                                  {side * (half + 0.02f), 0, hingeZ});
+        b.Box(&hinge->transform(), left ? "PortaEsquerda" : "PortaDireita",
+              {0.04f, beltY - cabBottom - 0.15f, length},
+              {0, (cabBottom + 0.1f + beltY) / 2, -length / 2}, k.paint, kVehicleShellLayer);
+        if (Transform* window = t->Find(left ? "JanelaEsquerda" : "JanelaDireita"))
+            window->SetParent(&hinge->transform(), true);
+    }
     b.Box(t, "Parabrisa", {cab.size.x - 0.2f, windowH, 0.03f}, {0, windowMid, cabFront - 0.04f},
           k.glass);
     // The grille: a chrome frame with dark bars, the maker's badge above it.
@@ -412,19 +472,32 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
                   {side * bed.size.x * 0.5f, bed.center.y, bed.center.z}, k.paint);
         b.Box(c, "Frente", {bed.size.x, bed.size.y + 0.3f, 0.1f},
               {0, bed.center.y + 0.15f, bed.center.z + bed.size.z * 0.5f}, k.paint);
-        b.Box(c, "Tampa", {bed.size.x, bed.size.y, 0.08f},
-              {0, bed.center.y, bed.center.z - bed.size.z * 0.5f}, k.paint);
+        // The tailgate hangs from its top edge; the whole body tips about its rear floor edge.
+        const float bedRear = bed.center.z - bed.size.z * 0.5f;
+        GameObject* gate =
+            Hinge(b, c, "TampaPivo", {0, bed.center.y + bed.size.y * 0.5f, bedRear - 0.05f});
+        b.Box(&gate->transform(), "Tampa", {bed.size.x, bed.size.y, 0.08f},
+              {0, -bed.size.y * 0.5f, 0}, k.paint);
         // The load (hidden until a job fills the bed).
         GameObject* load =
             b.Box(c, "CargaEntulho", {bed.size.x - 0.2f, bed.size.y * 0.7f, bed.size.z - 0.2f},
                   {0, floorY + bed.size.y * 0.4f, bed.center.z}, k.cargo);
         load->SetActive(false);
+        Repivot(cacamba, {0, floorY, bedRear});
     } else {
         BoxPart box = BoxOr(d, 2, {{0, 2.6f, -1}, {2.5f, 2.4f, 5.4f}});
         b.Box(t, "Bau", box.size, box.center, k.body, kVehicleShellLayer);
         b.Box(t, "FaixaBau", {box.size.x + 0.02f, 0.25f, box.size.z + 0.02f},
               {0, box.center.y - box.size.y * 0.5f + 0.3f, box.center.z}, k.stripe,
               kVehicleShellLayer);
+        // The rear door, hinged on the left, over the dark opening of the body.
+        const float boxRear = box.center.z - box.size.z * 0.5f;
+        b.Box(t, "AberturaBau", {box.size.x - 0.2f, box.size.y - 0.2f, 0.01f},
+              {0, box.center.y, boxRear - 0.01f}, k.darkGlass);
+        GameObject* door = Hinge(b, t, "PortaTraseiraPivo",
+                                 {-box.size.x * 0.5f + 0.05f, box.center.y, boxRear - 0.04f});
+        b.Box(&door->transform(), "PortaTraseira", {box.size.x - 0.1f, box.size.y - 0.1f, 0.04f},
+              {box.size.x * 0.5f - 0.05f, 0, 0}, k.body);
         // The crates of a job (hidden until a job loads the body).
         GameObject* load = b.Group("CargaCaixas", t);
         const Vector3 inner = box.size - Vector3(0.3f, 0.4f, 0.4f);
@@ -442,6 +515,9 @@ void BuildTruck(Builder& b, const VehicleDefinition& d) {
     float headY = cabBottom + 0.35f;
     AddLamps(b, cabFront + 0.03f, rear - 0.03f, half, headY, frame.center.y, true);
     AddMirrors(b, half, cab.center.y + 0.1f, cabFront - 0.2f, 0.5f);
+    AddEngineParts(b, {0, grilleY, cabFront - 0.12f}, 0.3f,
+                   {half - 0.2f, cabTop - 0.2f, cabRear - 0.12f}, 1.8f,
+                   {-half + 0.2f, cabTop + 0.45f, cabFront - 0.4f});
     AddBeacon(b, {0, cabTop + (d.kind == "tractor" ? 0.6f : 0.1f), cabZ - 0.3f});
     Vector3 eye{-half * 0.45f, cab.center.y + 0.35f, cabZ + 0.05f};
     AddCab(b, eye, half, cabFront - 0.35f, true);
@@ -469,8 +545,10 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
               {0.05f, s.size.y * 0.35f, s.size.z - 2.2f},
               {side * (half + 0.01f), top - s.size.y * 0.3f, s.center.z - 0.6f}, k.darkGlass,
               kVehicleShellLayer);
+    b.Box(t, "VaoPorta", {0.02f, s.size.y * 0.78f, 0.98f},
+          {half + 0.005f, bottom + s.size.y * 0.45f, front - 1.3f}, k.plastic, kVehicleShellLayer);
     b.Box(t, "Porta", {0.06f, s.size.y * 0.8f, 1.0f},
-          {half + 0.02f, bottom + s.size.y * 0.45f, front - 1.3f}, k.darkGlass, kVehicleShellLayer);
+          {half + 0.04f, bottom + s.size.y * 0.45f, front - 1.3f}, k.darkGlass, kVehicleShellLayer);
     b.Box(t, "ParaChoque", {s.size.x, 0.35f, 0.2f}, {0, bottom + 0.2f, front}, k.chrome);
     // Seated passengers along both windows (hidden until a job boards them).
     GameObject* passengers = b.Group("CargaPassageiros", t);
@@ -487,6 +565,9 @@ void BuildBus(Builder& b, const VehicleDefinition& d) {
     passengers->SetActive(false);
     AddLamps(b, front + 0.03f, rear - 0.03f, half, bottom + 0.55f, bottom + 0.7f, true);
     AddMirrors(b, half, top - 0.8f, front - 0.2f, 0.45f);
+    AddEngineParts(b, {0, bottom + 0.9f, rear + 0.3f}, 0.35f,
+                   {half - 0.3f, bottom + 0.1f, rear - 0.05f}, 0.25f,
+                   {-half + 0.3f, top + 0.45f, front - 0.8f});
     AddBeacon(b, {0, top + 0.2f, front - 1.5f});
     b.Box(t, "FaixaLateralEsquerda", {0.02f, 0.2f, s.size.z - 1},
           {-half - 0.01f, bottom + 1.05f, s.center.z}, k.stripe, kVehicleShellLayer);
@@ -533,6 +614,16 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
               {0.02f, 0.06f, lower.size.z - 0.4f},
               {side * (half + 0.01f), lower.center.y + 0.1f, lower.center.z}, k.accent,
               kVehicleShellLayer);
+    // The front doors, hinged at the windscreen pillars.
+    for (float side : {-1.f, 1.f}) {
+        const bool left = side < 0;
+        const float hingeZ = upper.center.z + upper.size.z * 0.5f, length = 1.1f;
+        GameObject* hinge = Hinge(b, t, left ? "PortaEsquerdaPivo" : "PortaDireitaPivo",
+                                  {side * (half + 0.015f), 0, hingeZ});
+        b.Box(&hinge->transform(), left ? "PortaEsquerda" : "PortaDireita",
+              {0.03f, lower.size.y - 0.15f, length}, {0, lower.center.y + 0.05f, -length / 2},
+              k.paint, kVehicleShellLayer);
+    }
     // The grille between the headlamps.
     b.Box(t, "Grade", {lower.size.x * 0.45f, 0.16f, 0.03f},
           {0, lower.center.y + lower.size.y * 0.1f, front + 0.01f}, k.chassis);
@@ -554,6 +645,9 @@ void BuildCar(Builder& b, const VehicleDefinition& d) {
     AddLamps(b, front + 0.02f, rear - 0.02f, half + 0.1f, lampY, lampY, true);
     AddMirrors(b, half - 0.05f, upper.center.y - 0.1f, upper.center.z + upper.size.z * 0.45f,
                0.16f);
+    AddEngineParts(b, {0, lower.center.y, front - 0.45f}, 0.2f,
+                   {half - 0.35f, lower.center.y - lower.size.y * 0.45f, rear - 0.05f}, 0.2f,
+                   {-half + 0.2f, upper.center.y + upper.size.y * 0.5f + 0.45f, rear + 0.6f});
     AddBeacon(b, {0, upper.center.y + upper.size.y * 0.5f + 0.1f, upper.center.z});
     Vector3 eye{-0.38f, upper.center.y + 0.05f, upper.center.z + 0.05f};
     AddCab(b, eye, upper.size.x * 0.5f, upper.center.z + upper.size.z * 0.5f - 0.1f, true);
@@ -582,6 +676,18 @@ void BuildTrailer(Builder& b, const VehicleDefinition& d, TrailerBody body) {
             b.Box(t, "Bau", s.size, s.center, k.body, kVehicleShellLayer);
             b.Box(t, "FaixaBau", {s.size.x + 0.02f, 0.2f, s.size.z + 0.02f},
                   {0, bottom + 0.3f, s.center.z}, k.stripe, kVehicleShellLayer);
+            // Two rear doors over the dark opening, each hinged at its outer edge.
+            b.Box(t, "AberturaBau", {s.size.x - 0.2f, s.size.y - 0.2f, 0.01f},
+                  {0, s.center.y, rear - 0.01f}, k.darkGlass);
+            for (float side : {-1.f, 1.f}) {
+                const bool left = side < 0;
+                GameObject* hinge =
+                    Hinge(b, t, left ? "PortaTraseiraEsquerdaPivo" : "PortaTraseiraDireitaPivo",
+                          {side * (half - 0.03f), s.center.y, rear - 0.04f});
+                b.Box(&hinge->transform(), left ? "PortaTraseiraEsquerda" : "PortaTraseiraDireita",
+                      {half - 0.05f, s.size.y - 0.1f, 0.04f}, {-side * (half - 0.05f) * 0.5f, 0, 0},
+                      k.body);
+            }
             if (body == TrailerBody::Frigorifico)
                 b.Box(t, "UnidadeFrio", {1.8f, 1.0f, 0.4f}, {0, s.center.y + 0.6f, front + 0.2f},
                       k.plastic);
@@ -621,7 +727,9 @@ void BuildTrailer(Builder& b, const VehicleDefinition& d, TrailerBody body) {
             for (float side : {-1.f, 1.f})
                 b.Box(t, side < 0 ? "LateralEsquerda" : "LateralDireita", {0.05f, 0.45f, s.size.z},
                       {side * half, bottom + 0.4f, s.center.z}, k.paint);
-            b.Box(t, "Tampa", {s.size.x, 0.45f, 0.05f}, {0, bottom + 0.4f, rear}, k.paint);
+            // The rear gate, hinged at the floor: lowered, it is the ramp.
+            b.Box(&Hinge(b, t, "RampaPivo", {0, bottom + 0.175f, rear})->transform(), "Tampa",
+                  {s.size.x, 0.45f, 0.05f}, {0, 0.225f, 0}, k.paint);
             if (d.kingpin)
                 b.Box(t, "Cambao", {0.12f, 0.1f, d.kingpin->z - front + 0.1f},
                       {0, d.kingpin->y, (d.kingpin->z + front) * 0.5f}, k.chassis);

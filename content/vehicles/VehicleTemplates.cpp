@@ -7,6 +7,7 @@
 
 #include "content/kit/SceneKit.h"
 #include "content/vehicles/Customization.h"
+#include "content/vehicles/AnimatedParts.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "truck/Engate.h"
@@ -236,6 +237,7 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                       kit::ChildAtLocal(&root.transform(), "EnterPoint", def.enterPoint);
                       if (visual) visual(root, source);  // looks as the data describes it
                       AddCustomization(root, source);    // paint, accessories, driver skin
+                      AddAnimatedParts(root, source);
                   }};
 }
 
@@ -290,6 +292,7 @@ Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuil
                       }
                       if (visual) visual(root, def);
                       AddCustomization(root, def);  // paint slots of the trailer's sides
+                      AddTrailerAnimatedParts(root, def);
                   }};
 }
 

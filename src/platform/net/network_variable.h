@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/event.h"
+#include "platform/core/fields.h"
 #include "platform/net/fixed_string.h"
 #include "platform/net/wire.h"
 
@@ -90,6 +91,9 @@ public:
         SetValue(value);
         return *this;
     }
+
+    // Scripts and dumps read it as a record with its current value: `estadoAtivo.Value`.
+    void VisitFields(FieldVisitor& v) const { v.Visit("Value", value_); }
 
     // (previous value, new value); fires on the writer and on every receiver.
     Event<T, T> OnValueChanged;

@@ -231,9 +231,19 @@ void Serialize(BufferSerializer& s, std::optional<T>& v) {
             if (n > kMaxWireElements || n > s.reader().remaining()) return s.Fail();
             v->resize(size_t(n));
         }
-        for (auto& item : *v) {
-            Serialize(s, item);
-            if (!s.ok()) return;
+        if constexpr (std::is_same_v<T, std::vector<bool>>) {
+            // Packed bools hand out proxies, not references: one element at a time.
+            for (size_t i = 0; i < v->size(); ++i) {
+                bool item = (*v)[i];
+                Serialize(s, item);
+                if (!s.ok()) return;
+                (*v)[i] = item;
+            }
+        } else {
+            for (auto& item : *v) {
+                Serialize(s, item);
+                if (!s.ok()) return;
+            }
         }
     } else {
         Serialize(s, *v);
