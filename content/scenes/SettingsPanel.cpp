@@ -91,7 +91,7 @@ ScreenshotTaker* AddScreenshotTaker(World& world) {
     return world.CreateObject("ScreenshotTaker")->AddComponent<ScreenshotTaker>();
 }
 
-void AddSettingsPanel(Transform* parent) {
+void AddSettingsPanel(Transform* parent, float trafficRowY) {
     World& world = parent->world();
     GameObject* root = CreatePanel(parent, "PainelAjustes", palette::kPanel, 18);
     Transform* panel = &root->transform();
@@ -174,15 +174,15 @@ void AddSettingsPanel(Transform* parent) {
     // [SECTION] Traffic on or off, the last row (the world's spawner when there is one). On the
     // spawner, which is always active, so that the stored choice applies from the start and not
     // only once the panel is first opened.
-    kit::PlaceLabel(panel, "TituloTransito", "Trânsito", kCaptionFont, {32, 520}, kCaptionSize,
-                    TextAnchor::MiddleLeft, palette::kMuted);
+    kit::PlaceLabel(panel, "TituloTransito", "Trânsito", kCaptionFont, {32, trafficRowY},
+                    kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
     TrafficSpawner* spawner = world.FindObjectOfType<TrafficSpawner>(true);
     auto* traffic = (spawner ? &spawner->gameObject() : root)->AddComponent<TrafficManager>();
     traffic->trafficSpawner = spawner;
     traffic->toggleOn =
-        kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, 520}, kWideChoiceSize);
+        kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, trafficRowY}, kWideChoiceSize);
     traffic->toggleOff =
-        kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, 520}, kWideChoiceSize);
+        kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, trafficRowY}, kWideChoiceSize);
 }
 
 }  // namespace boleia

@@ -16,7 +16,8 @@ namespace boleia {
 // "toggleOn" / "toggleOff" ("Com trânsito", "Sem trânsito", beside the frame-rate line) is a
 // TrafficManager's, on the world's TrafficSpawner when there is one (else on the panel: the
 // choice is only stored).
-void AddSettingsPanel(Transform* parent);
+// `trafficRowY`: where the traffic row goes (the world's card has a day-length row at 448).
+void AddSettingsPanel(Transform* parent, float trafficRowY = 448);
 
 // The "Duração do dia" row of a world's settings card (`card`: the 1160 x 560 card holding the
 // panel, under the frame-rate line): a slider "sliderDuracaoDia" of whole real minutes bound to

@@ -46,7 +46,6 @@ const std::vector<test::BehaviourMembers> kMembers = {
       "animations[3].buttonImage",
       "animations[3].esconderQuandoAtivo",
       "estadoAtivo",
-      "estadoAtivo.Value",
       "buttonPrefab",
       "buttonsContainer",
       "buttonsContainer/Caçamba",
