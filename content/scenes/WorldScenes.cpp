@@ -1,6 +1,7 @@
 // The two worlds, offline and online: the map, the ledger and balance, the driving HUD with
 // its minimap, the freight jobs with their panels, the finance and settings panels and the
 // way back to the menu.
+#include "content/character/OnFootWorld.h"
 #include "content/freight/ClimateHud.h"
 #include "content/freight/FreightPanels.h"
 #include "content/freight/FreightWorld.h"
@@ -178,6 +179,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     }
     content::AddSeasonSystem(world, canvas, &card->transform());
     AddScreenshotTaker(world);
+    content::AddOnFootWorld(world, canvas);  // walking, the photo mode, people in the cities
     return {canvas, pauseMenu, menuButton};
 }
 

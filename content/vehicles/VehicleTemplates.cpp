@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "content/character/OnFootWorld.h"
 #include "content/kit/SceneKit.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -234,6 +235,7 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                       }
                       kit::ChildAtLocal(&root.transform(), "EnterPoint", def.enterPoint);
                       if (visual) visual(root, source);  // looks as the data describes it
+                      AddCabDriver(root);  // the seated driver and the hands on the wheel
                   }};
 }
 

@@ -11,7 +11,7 @@ namespace boleia {
 
 // [SECTION] Helpers
 
-Quaternion EulerDegrees(const Vector3& d) {
+Quaternion QuaternionFromEuler(const Vector3& d) {
     Vector3 r = glm::radians(d);
     Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));
     Quaternion qy = glm::angleAxis(r.y, Vector3(0, 1, 0));
@@ -71,7 +71,7 @@ AnimationClip& AnimationClip::Rot(std::string_view part, float time, Vector3 eul
         t = &tracks.back();
     }
     t->keysRotation = true;
-    KeyAt(*t, time).rotation = EulerDegrees(euler);
+    KeyAt(*t, time).rotation = QuaternionFromEuler(euler);
     return *this;
 }
 
@@ -386,8 +386,8 @@ void Animator::WritePose() {
     if (states.empty()) return;
     float blend = fadeLength_ > 0 ? glm::clamp(fade_ / fadeLength_, 0.f, 1.f) : 1.f;
     const AnimationClip* now = states[size_t(current_)].clip.get();
-    const AnimationClip* before =
-        previous_ >= 0 && blend < 1 ? states[size_t(previous_)].clip.get() : nullptr;
+    const bool fading = previous_ >= 0 && blend < 1;  // a state without a clip is the rest pose
+    const AnimationClip* before = fading ? states[size_t(previous_)].clip.get() : nullptr;
     // Every part either clip keys, blended; parts only one clip keys blend with the rest pose.
     auto pose = [&](const AnimationClip* clip, float t, Part& part, const std::string& name,
                     Vector3& p, Quaternion& q) {
@@ -417,7 +417,7 @@ void Animator::WritePose() {
         Vector3 p;
         Quaternion q;
         pose(now, time_, part, name, p, q);
-        if (before) {
+        if (fading) {
             Vector3 p0;
             Quaternion q0;
             pose(before, previousTime_, part, name, p0, q0);

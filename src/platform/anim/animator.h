@@ -26,7 +26,7 @@ namespace boleia {
 
 // Euler angles in degrees, applied Z, then X, then Y about fixed axes (q = Ry · Rx · Rz): the
 // same rule as Transform::SetLocalEulerAngles.
-Quaternion EulerDegrees(const Vector3& degrees);
+Quaternion QuaternionFromEuler(const Vector3& degrees);
 
 // [SECTION] Clips
 struct PoseKey {

@@ -29,11 +29,17 @@ bool SkinnedMesh::Bind() {
 void SkinnedMesh::Refresh() {
     if (!bound() || !mesh) return;
     Matrix4 toLocal = transform().worldToLocalMatrix();
+    bool changed = !skinned_;
     for (size_t i = 0; i < bones.size(); ++i) {
         Transform* b = bones[i].get();
         if (!b) return;  // a bone went away: keep the last pose
-        skin_[i] = toLocal * b->localToWorldMatrix() * bindInverse_[i];
+        Matrix4 m = toLocal * b->localToWorldMatrix() * bindInverse_[i];
+        if (m != skin_[i]) changed = true;
+        skin_[i] = m;
     }
+    // A pose that did not change (a seated driver, a body at rest) costs no vertex pass.
+    if (!changed) return;
+    skinned_ = true;
     const auto& v = bindMesh->vertices();
     const auto& n = bindMesh->normals();
     positions_.resize(v.size());

@@ -48,6 +48,7 @@ private:
     std::vector<Matrix4> skin_;  // reused each refresh
     std::vector<Vector3> positions_, normals_;
     Ref<Animator> animator_;
+    bool skinned_ = false;
 };
 
 }  // namespace boleia

@@ -66,13 +66,13 @@ TEST(AnimationClipTest, SamplesBetweenKeysAndWrapsWhenLooping) {
         Vector3 p;
         Quaternion q;
         ASSERT_TRUE(clip.Sample(t, c.time, p, q));
-        EXPECT_NEAR(AngleDeg(q, EulerDegrees({0, c.yaw, 0})), 0, 0.05f) << "t=" << c.time;
+        EXPECT_NEAR(AngleDeg(q, QuaternionFromEuler({0, c.yaw, 0})), 0, 0.05f) << "t=" << c.time;
     }
     clip.loop = false;
     Vector3 p;
     Quaternion q;
     clip.Sample(t, 5, p, q);  // held at the last key
-    EXPECT_NEAR(AngleDeg(q, EulerDegrees({0, 90, 0})), 0, 0.05f);
+    EXPECT_NEAR(AngleDeg(q, QuaternionFromEuler({0, 90, 0})), 0, 0.05f);
     EXPECT_NEAR(p.y, 2, kEps);
 }
 
@@ -84,7 +84,7 @@ TEST(AnimatorTest, BoolTransitionsPlayTheClipAndUnkeyedPartsKeepTheirRestPose) {
     r.anim->Evaluate(0.25f);
     EXPECT_EQ(r.anim->currentState(), "Acenar");
     r.anim->Evaluate(0.25f);  // 0.5 s into the clip: its second key
-    EXPECT_NEAR(AngleDeg(r.arm->localRotation, EulerDegrees({0, 0, 90})), 0, 0.5f);
+    EXPECT_NEAR(AngleDeg(r.arm->localRotation, QuaternionFromEuler({0, 0, 90})), 0, 0.5f);
     EXPECT_NEAR(r.leg->localPosition.y, -1, kEps);  // the wave does not key the leg
     r.anim->SetBool("Aceno", false);
     r.anim->Evaluate(0.01f);
@@ -192,7 +192,7 @@ TEST(TwoBoneIkTest, AnimatorPullsTheLimbToItsGoalFromTheIkPass) {
     hand->localPosition = {0, -0.3f, 0};
     auto* anim = body->AddComponent<Animator>();
     anim->limbs[size_t(AvatarIKGoal::RightHand)] = {shoulder, elbow, hand};
-    Quaternion grip = EulerDegrees({0, 0, 45});
+    Quaternion grip = QuaternionFromEuler({0, 0, 45});
     anim->onAnimatorIK.Subscribe(body, [&](Animator& a) {
         a.SetIKPosition(AvatarIKGoal::RightHand, {0.2f, -0.2f, 0.3f});
         a.SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
