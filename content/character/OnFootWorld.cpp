@@ -22,6 +22,9 @@
 #include "controls/ScreenshotTaker.h"
 #include "controls/VehicleCameraController.h"
 #include "core/GameNames.h"
+#include "jobs/DepotYard.h"
+#include "platform/render/mesh_builder.h"
+#include "replication/TruckSpawner.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/automation/command_table.h"
@@ -165,6 +168,41 @@ void AddWanderers(World& world) {
             anim->SetBool("Idle", false);
             anim->SetBool("Walk", true);
         }
+    }
+}
+
+// [SECTION] Depot signs: a turning sign on a mast over each depot's entrance, a board that
+// always faces the camera under it, and a spinning wheel emblem on the sign.
+void AddDepotSigns(World& world) {
+    Transform* depots = nullptr;
+    for (GameObject* root : world.RootObjects())
+        if (Transform* t = root->transform().Find("Depots")) depots = t;
+    if (!depots) return;
+    auto box = MeshBuilder::Box(Vector3(1));
+    auto disc = MeshBuilder::Cylinder(1, 1, 20);
+    auto orange = kit::Paint("PlacaDeposito", {0.98f, 0.55f, 0.08f, 1}, 0.4f);
+    auto white = kit::Paint("PlacaBranca", {0.95f, 0.95f, 0.93f, 1}, 0.3f);
+    auto dark = kit::Paint("Emblema", {0.12f, 0.12f, 0.14f, 1}, 0.5f, 0.4f);
+    for (Transform* depot : depots->children()) {
+        auto* yard = depot->GetComponent<DepotYard>();
+        Vector3 at = yard ? yard->start : depot->position();
+        GameObject* sign = kit::ChildAtWorld(depot, "PlacaGiratoria", at + Vector3(0, 9, 0));
+        auto* spin = sign->AddComponent<Rotation>();
+        spin->axis = Rotation::Axis::Y;
+        spin->rotationSpeed = 40;
+        kit::AddBox(&sign->transform(), "Painel", box, {3.2f, 1.4f, 0.2f}, {0, 0, 0}, orange);
+        GameObject* wheel = kit::AddPart(&sign->transform(), "Emblema", disc, {dark},
+                                         {0, 0, -0.14f});
+        wheel->transform().SetLocalEulerAngles({90, 0, 0});
+        wheel->transform().localScale = {0.5f, 0.05f, 0.5f};
+        GameObject* spinner = kit::ChildAtLocal(&wheel->transform(), "Raios");
+        spinner->AddComponent<CDRotation>()->speed = 120;
+        kit::AddBox(&spinner->transform(), "Raio", box, {1.6f, 1.2f, 0.2f}, {0, 0.2f, 0}, white);
+        GameObject* board = kit::ChildAtWorld(depot, "QuadroDeposito", at + Vector3(0, 6.6f, 0));
+        auto* face = board->AddComponent<Billboard>();
+        face->lockX = true;
+        face->lockZ = true;
+        kit::AddBox(&board->transform(), "Quadro", box, {1.8f, 0.8f, 0.05f}, {0, 0, 0}, white);
     }
 }
 
@@ -325,6 +363,10 @@ void AddOnFootWorld(World& world, Transform* canvas) {
 
     AddBuildingColliders(world);
     AddWanderers(world);
+    AddDepotSigns(world);
+    // The spawn points' editor aid sits with the spawner (it draws nothing in the game).
+    if (auto* spawner = world.FindObjectOfType<TruckSpawner>(true))
+        spawner->gameObject().AddComponent<SpawnPointsGizmoDrawer>()->spawner = spawner;
 }
 
 // [SECTION] The cab's driver and hands
