@@ -23,9 +23,24 @@ struct BoneDef {
     Vector3 offset;
 };
 enum Bone {
-    kQuadril, kTronco, kPeito, kPescoco, kCabeca,
-    kBracoE, kAntebracoE, kMaoE, kBracoD, kAntebracoD, kMaoD,
-    kCoxaE, kCanelaE, kPeE, kCoxaD, kCanelaD, kPeD, kBoneCount
+    kQuadril,
+    kTronco,
+    kPeito,
+    kPescoco,
+    kCabeca,
+    kBracoE,
+    kAntebracoE,
+    kMaoE,
+    kBracoD,
+    kAntebracoD,
+    kMaoD,
+    kCoxaE,
+    kCanelaE,
+    kPeE,
+    kCoxaD,
+    kCanelaD,
+    kPeD,
+    kBoneCount
 };
 const BoneDef kBones[kBoneCount] = {
     {"Quadril", -1, {0, 0.95f, 0}},
@@ -50,10 +65,10 @@ const BoneDef kBones[kBoneCount] = {
 // [SECTION] Body: rounded tubes, one per part, each wrapped by a band of the picture.
 struct Segment {
     int bone;
-    Vector3 from, to;       // model space, standing
-    Vector2 r0, r1;         // half widths across (x, and the other axis) at each end
-    float v0, v1;           // the picture's band, top to bottom
-    bool alongZ = false;    // feet run forward
+    Vector3 from, to;     // model space, standing
+    Vector2 r0, r1;       // half widths across (x, and the other axis) at each end
+    float v0, v1;         // the picture's band, top to bottom
+    bool alongZ = false;  // feet run forward
 };
 constexpr float kArmX = 0.2f, kLegX = 0.1f;
 const Segment kSegments[] = {
@@ -62,18 +77,80 @@ const Segment kSegments[] = {
     {kPeito, {0, 1.1f, 0}, {0, 1.5f, 0}, {0.17f, 0.11f}, {0.2f, 0.1f}, 0.19f, 0.36f},
     {kTronco, {0, 0.96f, 0}, {0, 1.2f, 0}, {0.155f, 0.1f}, {0.16f, 0.1f}, 0.36f, 0.44f},
     {kQuadril, {0, 0.82f, 0}, {0, 1.02f, 0}, {0.165f, 0.105f}, {0.16f, 0.1f}, 0.44f, 0.52f},
-    {kBracoE, {-kArmX, 1.46f, 0}, {-kArmX, 1.1f, 0}, {0.058f, 0.058f}, {0.045f, 0.045f}, 0.52f, 0.6f},
+    {kBracoE,
+     {-kArmX, 1.46f, 0},
+     {-kArmX, 1.1f, 0},
+     {0.058f, 0.058f},
+     {0.045f, 0.045f},
+     0.52f,
+     0.6f},
     {kBracoD, {kArmX, 1.46f, 0}, {kArmX, 1.1f, 0}, {0.058f, 0.058f}, {0.045f, 0.045f}, 0.52f, 0.6f},
-    {kAntebracoE, {-kArmX, 1.16f, 0}, {-kArmX, 0.88f, 0}, {0.043f, 0.043f}, {0.034f, 0.034f}, 0.6f, 0.66f},
-    {kAntebracoD, {kArmX, 1.16f, 0}, {kArmX, 0.88f, 0}, {0.043f, 0.043f}, {0.034f, 0.034f}, 0.6f, 0.66f},
-    {kMaoE, {-kArmX, 0.92f, 0.005f}, {-kArmX, 0.78f, 0.01f}, {0.026f, 0.045f}, {0.022f, 0.04f}, 0.66f, 0.69f},
-    {kMaoD, {kArmX, 0.92f, 0.005f}, {kArmX, 0.78f, 0.01f}, {0.026f, 0.045f}, {0.022f, 0.04f}, 0.66f, 0.69f},
-    {kCoxaE, {-kLegX, 0.97f, 0}, {-kLegX, 0.46f, 0}, {0.08f, 0.08f}, {0.055f, 0.058f}, 0.69f, 0.81f},
+    {kAntebracoE,
+     {-kArmX, 1.16f, 0},
+     {-kArmX, 0.88f, 0},
+     {0.043f, 0.043f},
+     {0.034f, 0.034f},
+     0.6f,
+     0.66f},
+    {kAntebracoD,
+     {kArmX, 1.16f, 0},
+     {kArmX, 0.88f, 0},
+     {0.043f, 0.043f},
+     {0.034f, 0.034f},
+     0.6f,
+     0.66f},
+    {kMaoE,
+     {-kArmX, 0.92f, 0.005f},
+     {-kArmX, 0.78f, 0.01f},
+     {0.026f, 0.045f},
+     {0.022f, 0.04f},
+     0.66f,
+     0.69f},
+    {kMaoD,
+     {kArmX, 0.92f, 0.005f},
+     {kArmX, 0.78f, 0.01f},
+     {0.026f, 0.045f},
+     {0.022f, 0.04f},
+     0.66f,
+     0.69f},
+    {kCoxaE,
+     {-kLegX, 0.97f, 0},
+     {-kLegX, 0.46f, 0},
+     {0.08f, 0.08f},
+     {0.055f, 0.058f},
+     0.69f,
+     0.81f},
     {kCoxaD, {kLegX, 0.97f, 0}, {kLegX, 0.46f, 0}, {0.08f, 0.08f}, {0.055f, 0.058f}, 0.69f, 0.81f},
-    {kCanelaE, {-kLegX, 0.5f, 0}, {-kLegX, 0.06f, 0}, {0.054f, 0.056f}, {0.04f, 0.042f}, 0.81f, 0.93f},
-    {kCanelaD, {kLegX, 0.5f, 0}, {kLegX, 0.06f, 0}, {0.054f, 0.056f}, {0.04f, 0.042f}, 0.81f, 0.93f},
-    {kPeE, {-kLegX, 0.05f, -0.06f}, {-kLegX, 0.05f, 0.19f}, {0.048f, 0.05f}, {0.045f, 0.04f}, 0.93f, 1, true},
-    {kPeD, {kLegX, 0.05f, -0.06f}, {kLegX, 0.05f, 0.19f}, {0.048f, 0.05f}, {0.045f, 0.04f}, 0.93f, 1, true},
+    {kCanelaE,
+     {-kLegX, 0.5f, 0},
+     {-kLegX, 0.06f, 0},
+     {0.054f, 0.056f},
+     {0.04f, 0.042f},
+     0.81f,
+     0.93f},
+    {kCanelaD,
+     {kLegX, 0.5f, 0},
+     {kLegX, 0.06f, 0},
+     {0.054f, 0.056f},
+     {0.04f, 0.042f},
+     0.81f,
+     0.93f},
+    {kPeE,
+     {-kLegX, 0.05f, -0.06f},
+     {-kLegX, 0.05f, 0.19f},
+     {0.048f, 0.05f},
+     {0.045f, 0.04f},
+     0.93f,
+     1,
+     true},
+    {kPeD,
+     {kLegX, 0.05f, -0.06f},
+     {kLegX, 0.05f, 0.19f},
+     {0.048f, 0.05f},
+     {0.045f, 0.04f},
+     0.93f,
+     1,
+     true},
 };
 
 struct BodyMesh {
@@ -169,15 +246,15 @@ render::Image BodyPicture(const CharacterLook& look) {
         put(ex, eyeY - 2, look.hair), put(ex + 1, eyeY - 2, look.hair);
     }
     for (int x = W / 2 - 3; x <= W / 2 + 2; ++x) put(x, int(0.112f * H), lips);
-    band(0.16f, 0.19f, look.skin);       // neck
-    band(0.19f, 0.44f, look.shirt);      // chest and belly
+    band(0.16f, 0.19f, look.skin);               // neck
+    band(0.19f, 0.44f, look.shirt);              // chest and belly
     for (int x = W / 2 - 4; x < W / 2 + 4; ++x)  // collar
         for (int y = int(0.19f * H); y < int(0.205f * H); ++y) put(x, y, look.skin);
-    band(0.44f, 0.52f, look.trousers);   // hips
+    band(0.44f, 0.52f, look.trousers);             // hips
     band(0.44f, 0.455f, {0.1f, 0.07f, 0.05f, 1});  // belt
-    band(0.52f, 0.6f, look.shirt);       // sleeves
-    band(0.6f, 0.69f, look.skin);        // forearms and hands
-    band(0.69f, 0.93f, look.trousers);   // legs
+    band(0.52f, 0.6f, look.shirt);                 // sleeves
+    band(0.6f, 0.69f, look.skin);                  // forearms and hands
+    band(0.69f, 0.93f, look.trousers);             // legs
     band(0.93f, 1, look.shoes);
     return img;
 }
@@ -250,8 +327,8 @@ std::shared_ptr<AnimationClip> DanceClip() {
     text << in.rdbuf();
     std::string error;
     if (!in || !ParseClipJson(text.str(), *cached, &error))
-        Log::Error("Character: the dance clip " + path + " could not be read: " +
-                   (in ? error : std::string("no such file")));
+        Log::Error("Character: the dance clip " + path +
+                   " could not be read: " + (in ? error : std::string("no such file")));
     return cached;
 }
 
@@ -287,16 +364,31 @@ const BodyMesh& SharedBody(bool armsOnly) {
 
 CharacterLook CharacterVariant(int index) {
     static const CharacterLook looks[] = {
-        {{0.80f, 0.60f, 0.45f, 1}, {0.12f, 0.08f, 0.05f, 1}, {0.85f, 0.25f, 0.12f, 1},
-         {0.16f, 0.22f, 0.40f, 1}, {0.12f, 0.10f, 0.08f, 1}},
-        {{0.62f, 0.44f, 0.32f, 1}, {0.06f, 0.05f, 0.04f, 1}, {0.15f, 0.35f, 0.70f, 1},
-         {0.15f, 0.16f, 0.22f, 1}, {0.10f, 0.08f, 0.07f, 1}},
-        {{0.45f, 0.30f, 0.22f, 1}, {0.05f, 0.04f, 0.04f, 1}, {0.95f, 0.80f, 0.20f, 1},
-         {0.30f, 0.28f, 0.26f, 1}, {0.85f, 0.85f, 0.85f, 1}},
-        {{0.90f, 0.72f, 0.58f, 1}, {0.55f, 0.35f, 0.15f, 1}, {0.20f, 0.60f, 0.35f, 1},
-         {0.55f, 0.45f, 0.30f, 1}, {0.20f, 0.12f, 0.08f, 1}},
-        {{0.70f, 0.52f, 0.40f, 1}, {0.35f, 0.35f, 0.38f, 1}, {0.75f, 0.75f, 0.78f, 1},
-         {0.10f, 0.10f, 0.12f, 1}, {0.05f, 0.05f, 0.05f, 1}},
+        {{0.80f, 0.60f, 0.45f, 1},
+         {0.12f, 0.08f, 0.05f, 1},
+         {0.85f, 0.25f, 0.12f, 1},
+         {0.16f, 0.22f, 0.40f, 1},
+         {0.12f, 0.10f, 0.08f, 1}},
+        {{0.62f, 0.44f, 0.32f, 1},
+         {0.06f, 0.05f, 0.04f, 1},
+         {0.15f, 0.35f, 0.70f, 1},
+         {0.15f, 0.16f, 0.22f, 1},
+         {0.10f, 0.08f, 0.07f, 1}},
+        {{0.45f, 0.30f, 0.22f, 1},
+         {0.05f, 0.04f, 0.04f, 1},
+         {0.95f, 0.80f, 0.20f, 1},
+         {0.30f, 0.28f, 0.26f, 1},
+         {0.85f, 0.85f, 0.85f, 1}},
+        {{0.90f, 0.72f, 0.58f, 1},
+         {0.55f, 0.35f, 0.15f, 1},
+         {0.20f, 0.60f, 0.35f, 1},
+         {0.55f, 0.45f, 0.30f, 1},
+         {0.20f, 0.12f, 0.08f, 1}},
+        {{0.70f, 0.52f, 0.40f, 1},
+         {0.35f, 0.35f, 0.38f, 1},
+         {0.75f, 0.75f, 0.78f, 1},
+         {0.10f, 0.10f, 0.12f, 1},
+         {0.05f, 0.05f, 0.05f, 1}},
     };
     int n = int(std::size(looks));
     return looks[((index % n) + n) % n];
@@ -326,7 +418,8 @@ GameObject* BuildCharacterModel(World& world, Transform* parent, const std::stri
     live->name = "Corpo";
     auto paint = kit::Paint(kBodyRendererName, Color::White(), 0.25f);
     paint->SetMainTexture(render::Texture::Deferred(BodyPicture(look), {}));
-    GameObject* corpo = kit::AddPart(&root->transform(), kBodyRendererName, live, {paint}, {0, 0, 0});
+    GameObject* corpo =
+        kit::AddPart(&root->transform(), kBodyRendererName, live, {paint}, {0, 0, 0});
     corpo->layer = layer;
     auto* skin = corpo->AddComponent<SkinnedMesh>();
     skin->bindMesh = bind;
@@ -348,8 +441,10 @@ GameObject* BuildCharacterModel(World& world, Transform* parent, const std::stri
             .conditions.push_back({p, AnimatorCondition::Mode::If, 0});
     }
     anim->SetBool("Idle", true);
-    anim->limbs[size_t(AvatarIKGoal::LeftHand)] = {bones[kBracoE], bones[kAntebracoE], bones[kMaoE]};
-    anim->limbs[size_t(AvatarIKGoal::RightHand)] = {bones[kBracoD], bones[kAntebracoD], bones[kMaoD]};
+    anim->limbs[size_t(AvatarIKGoal::LeftHand)] = {bones[kBracoE], bones[kAntebracoE],
+                                                   bones[kMaoE]};
+    anim->limbs[size_t(AvatarIKGoal::RightHand)] = {bones[kBracoD], bones[kAntebracoD],
+                                                    bones[kMaoD]};
     anim->limbs[size_t(AvatarIKGoal::LeftFoot)] = {bones[kCoxaE], bones[kCanelaE], bones[kPeE]};
     anim->limbs[size_t(AvatarIKGoal::RightFoot)] = {bones[kCoxaD], bones[kCanelaD], bones[kPeD]};
     return root;

@@ -23,15 +23,15 @@
 #include "controls/VehicleCameraController.h"
 #include "core/GameNames.h"
 #include "jobs/DepotYard.h"
-#include "platform/render/mesh_builder.h"
-#include "replication/TruckSpawner.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/automation/command_table.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "replication/TruckSpawner.h"
 
 namespace boleia::content {
 
@@ -191,8 +191,8 @@ void AddDepotSigns(World& world) {
         spin->axis = Rotation::Axis::Y;
         spin->rotationSpeed = 40;
         kit::AddBox(&sign->transform(), "Painel", box, {3.2f, 1.4f, 0.2f}, {0, 0, 0}, orange);
-        GameObject* wheel = kit::AddPart(&sign->transform(), "Emblema", disc, {dark},
-                                         {0, 0, -0.14f});
+        GameObject* wheel =
+            kit::AddPart(&sign->transform(), "Emblema", disc, {dark}, {0, 0, -0.14f});
         wheel->transform().SetLocalEulerAngles({90, 0, 0});
         wheel->transform().localScale = {0.5f, 0.05f, 0.5f};
         GameObject* spinner = kit::ChildAtLocal(&wheel->transform(), "Raios");
@@ -231,7 +231,11 @@ void AddOnFootWorld(World& world, Transform* canvas) {
         {"Walk", "Andar", br, {-210, -140}, {130, 70}, [](CharacterControl& c) { c.Walk(); }},
         {"Crouch", "Agachar", br, {-360, -40}, {130, 70}, [](CharacterControl& c) { c.Crouch(); }},
         {"Stand", "Levantar", br, {-360, -120}, {130, 70}, [](CharacterControl& c) { c.Stand(); }},
-        {"ToggleCameraMode", "Câmera", tr, {-108, 20}, {160, 64},
+        {"ToggleCameraMode",
+         "Câmera",
+         tr,
+         {-108, 20},
+         {160, 64},
          [](CharacterControl& c) { c.ToggleCameraMode(); }},
     };
     for (const Op& op : ops) {
@@ -241,8 +245,8 @@ void AddOnFootWorld(World& world, Transform* canvas) {
     Button* danceButton =
         kit::PlaceButton(f, "Dance", "Dançar", kControl, br, {-40, -210}, {150, 70}, 24);
     BindClick(danceButton, dance, [](PlayerAnimation& p) { p.Dance(); });
-    Button* enter = kit::PlaceButton(f, "Enter", "Entrar", kGreen, {0.5f, 1}, {0, -40},
-                                     {200, 80}, 28);
+    Button* enter =
+        kit::PlaceButton(f, "Enter", "Entrar", kGreen, {0.5f, 1}, {0, -40}, {200, 80}, 28);
     enter->gameObject().SetActive(false);
 
     // [SECTION] The door.
@@ -289,11 +293,11 @@ void AddOnFootWorld(World& world, Transform* canvas) {
         {"ResetRotationZ", "Nivelar", 430, [](FreeCam& c) { c.ResetRotationZ(); }},
     };
     for (const CamOp& op : camOps) {
-        Button* b = kit::PlaceButton(p, op.name, op.label, kControl, tr, {-30, op.y}, {170, 64}, 22);
+        Button* b =
+            kit::PlaceButton(p, op.name, op.label, kControl, tr, {-30, op.y}, {170, 64}, 22);
         BindClick(b, free, [run = op.run](FreeCam& c) { run(c); });
     }
-    GameObject* tip = kit::PlacePanel(p, "DicaFoto", kControl, 12, {0.5f, 1}, {0, -40},
-                                      {360, 48});
+    GameObject* tip = kit::PlacePanel(p, "DicaFoto", kControl, 12, {0.5f, 1}, {0, -40}, {360, 48});
     Text* hint = CreateText(&tip->transform(), "Text", "Modo foto: P tira a foto", 22);
     Rect(*hint)->SetStretch();
     photo->SetActive(false);
@@ -376,9 +380,10 @@ void AddCabDriver(GameObject& vehicleRoot) {
     Transform* handsPoint = vehicleRoot.transform().Find("Hands");
     if (!driver || !handsPoint) return;
     // The seated person replaces the stand-in blocks.
-    for (Transform* child : std::vector<Transform*>(driver->children())) world.Destroy(&child->gameObject());
-    GameObject* seated = BuildCharacterModel(world, driver, "Motorista", CharacterVariant(1),
-                                             kVehicleShellLayer);
+    for (Transform* child : std::vector<Transform*>(driver->children()))
+        world.Destroy(&child->gameObject());
+    GameObject* seated =
+        BuildCharacterModel(world, driver, "Motorista", CharacterVariant(1), kVehicleShellLayer);
     seated->transform().SetAsFirstSibling();
     seated->transform().localPosition = {0, 0.06f, -0.05f};
     auto* anim = seated->GetComponent<Animator>();
@@ -387,9 +392,10 @@ void AddCabDriver(GameObject& vehicleRoot) {
     anim->Play("Sit");
 
     // The hands in the cab view: the same person's arms, from the shoulders to the wheel.
-    for (Transform* child : std::vector<Transform*>(handsPoint->children())) world.Destroy(&child->gameObject());
-    GameObject* arms = BuildCharacterModel(world, handsPoint, "Maos", CharacterVariant(1),
-                                           kVehicleLayer, true);
+    for (Transform* child : std::vector<Transform*>(handsPoint->children()))
+        world.Destroy(&child->gameObject());
+    GameObject* arms =
+        BuildCharacterModel(world, handsPoint, "Maos", CharacterVariant(1), kVehicleLayer, true);
     arms->transform().SetAsFirstSibling();
     // Shoulders about 0.45 m behind the wheel and 0.2 m above its centre.
     arms->transform().localPosition = Vector3(0, 0.2f, -0.48f) - Vector3(0, 1.42f, 0);
@@ -456,6 +462,11 @@ void RegisterOnFootCommands() {
                      return call.Fail("walk-to: nobody is on foot (leave the vehicle first)");
                  walk = std::make_shared<Walk>();
                  walk->target = target->transform().position();
+                 // A sign or a lamp up a mast: walk to the ground under it.
+                 RaycastHit ground;
+                 if (Physics::Raycast(walk->target + Vector3(0, 0.5f, 0), Vector3(0, -1, 0), ground,
+                                      30, ~(1 << kPlayerLayer), QueryTriggerInteraction::Ignore))
+                     walk->target = ground.point;
                  Vector3 from = walker->transform().position();
                  std::string error;
                  if (!EnsureNavArea(call.world, from, &error))
@@ -492,8 +503,8 @@ void RegisterOnFootCommands() {
                  if (glm::length(d) > 0.4f) break;
                  ++walk->next;
              }
-             Vector3 aim = walk->next < walk->corners.size() ? walk->corners[walk->next]
-                                                              : walk->target;
+             Vector3 aim =
+                 walk->next < walk->corners.size() ? walk->corners[walk->next] : walk->target;
              Vector3 d = aim - pos;
              d.y = 0;
              if (glm::length(d) > 1e-3f) {

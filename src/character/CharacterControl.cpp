@@ -79,8 +79,8 @@ void CharacterControl::Move(float dt) {
             horizontal = d * walkingSpeed;
         }
     } else {
-        horizontal = (transform().forward() * RunAxis.y + transform().right() * RunAxis.x) *
-                     walkingSpeed;
+        horizontal =
+            (transform().forward() * RunAxis.y + transform().right() * RunAxis.x) * walkingSpeed;
     }
     moveDirection.x = horizontal.x;
     moveDirection.z = horizontal.z;
@@ -102,7 +102,8 @@ void CharacterControl::MoveCamera(float dt) {
         orbitY = glm::clamp(orbitY, kOrbitPitchMin, kOrbitPitchMax);
         Vector3 pivot = cameraPivot ? cameraPivot->position() : transform().position();
         Vector3 look = pivot + Vector3(0, orbitHeight, 0);
-        Vector3 wanted = look + QuaternionFromEuler({orbitY, orbitX, 0}) * Vector3(0, 0, -orbitDistance);
+        Vector3 wanted =
+            look + QuaternionFromEuler({orbitY, orbitX, 0}) * Vector3(0, 0, -orbitDistance);
         // From where the camera stood last frame: turning the body (its parent) must not
         // swing it.
         Vector3 from = cameraFollowing_ ? cameraAt_ : wanted;

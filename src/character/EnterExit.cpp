@@ -26,8 +26,7 @@ void EnterExit::SetEnterExit() {
 }
 
 bool EnterExit::Fits(const Vector3& feet) const {
-    const CharacterController* cc =
-        Player ? Player->GetComponent<CharacterController>() : nullptr;
+    const CharacterController* cc = Player ? Player->GetComponent<CharacterController>() : nullptr;
     float r = cc ? cc->radius : 0.35f, h = cc ? cc->height : 1.8f;
     int mask = kAllLayers;
     if (Player) mask &= ~(1 << Player->layer);

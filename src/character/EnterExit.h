@@ -21,7 +21,7 @@ public:
     Ref<GameObject> driver;  // the driver model in the cab
 
     // What else changes between driving and walking (scene values).
-    Ref<GameObject> cameraVeiculo;              // the vehicle camera rig: off while walking
+    Ref<GameObject> cameraVeiculo;               // the vehicle camera rig: off while walking
     std::vector<Ref<GameObject>> driveControls;  // shown while driving
     std::vector<Ref<GameObject>> footControls;   // shown while walking
     float fallDepth = 40;  // m below the door point that counts as off the map

@@ -13,14 +13,14 @@ class FreeCam : public Behaviour {
 public:
     Ref<Camera> cam;
     Ref<Transform> pivotCam;
-    float movementSpeed = 10;        // m/s
-    float fastMovementSpeed = 100;   // m/s with Left Shift
-    float freeLookSensitivity = 3;   // not used
+    float movementSpeed = 10;       // m/s
+    float fastMovementSpeed = 100;  // m/s with Left Shift
+    float freeLookSensitivity = 3;  // not used
     Ref<Joystick> joystick;
     Ref<TouchLookArea> TouchField;
     Vector2 LookAxis{0};
     float rotationX = 0, rotationY = 0, rotationZ = 0;  // degrees: pitch, yaw, roll
-    float moveSpeed = 7.5f;  // not used
+    float moveSpeed = 7.5f;                             // not used
     float lookSpeed = 2;
     float lookXLimit = 45;
     float zoomSpeed = 5;
@@ -50,9 +50,8 @@ public:
 
     BOLEIA_FIELDS(FreeCam, cam, pivotCam, movementSpeed, fastMovementSpeed, freeLookSensitivity,
                   joystick, TouchField, LookAxis, rotationX, rotationY, rotationZ, moveSpeed,
-                  lookSpeed, lookXLimit, zoomSpeed, minFov, maxFov, detectCollision,
-                  distanceCheck, radiousCheck, smoothSpeed, cameraLayerMask, maxZRotation,
-                  rotationStep)
+                  lookSpeed, lookXLimit, zoomSpeed, minFov, maxFov, detectCollision, distanceCheck,
+                  radiousCheck, smoothSpeed, cameraLayerMask, maxZRotation, rotationStep)
 
 private:
     void ApplyRotation();

@@ -21,10 +21,10 @@ void AddBox(const BoxCollider& box, std::vector<Vector3>& v, std::vector<int>& i
     Vector3 h = box.size * 0.5f;
     std::array<Vector3, 8> c;
     for (int i = 0; i < 8; ++i)
-        c[size_t(i)] = Vector3(m * Vector4(box.center + Vector3(i & 1 ? h.x : -h.x,
-                                                                  i & 2 ? h.y : -h.y,
-                                                                  i & 4 ? h.z : -h.z),
-                                           1));
+        c[size_t(i)] =
+            Vector3(m * Vector4(box.center + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y,
+                                                     i & 4 ? h.z : -h.z),
+                                1));
     Vector3 mid(0);
     for (const Vector3& p : c) mid += p / 8.f;
     const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
@@ -76,8 +76,10 @@ bool EnsureNavArea(World& world, const Vector3& centre, std::string* error) {
         for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
             Vector3 p[3];
             for (int k = 0; k < 3; ++k)
-                p[k] = Vector3(m * Vector4(mesh->vertices[size_t(mesh->indices[t + size_t(k)])], 1));
-            Vector3 lo = glm::min(p[0], glm::min(p[1], p[2])), hi = glm::max(p[0], glm::max(p[1], p[2]));
+                p[k] =
+                    Vector3(m * Vector4(mesh->vertices[size_t(mesh->indices[t + size_t(k)])], 1));
+            Vector3 lo = glm::min(p[0], glm::min(p[1], p[2])),
+                    hi = glm::max(p[0], glm::max(p[1], p[2]));
             if (!Overlaps(Bounds::FromMinMax(lo, hi), area)) continue;
             for (int k = 0; k < 3; ++k) {
                 v.push_back(p[k]);
@@ -90,7 +92,8 @@ bool EnsureNavArea(World& world, const Vector3& centre, std::string* error) {
     if (!v.empty()) {
         float lo = 1e9f, hi = -1e9f;
         for (const Vector3& p : v)
-            if (std::abs(p.x - centre.x) <= area.extents.x && std::abs(p.z - centre.z) <= area.extents.z)
+            if (std::abs(p.x - centre.x) <= area.extents.x &&
+                std::abs(p.z - centre.z) <= area.extents.z)
                 lo = std::min(lo, p.y), hi = std::max(hi, p.y);
         if (lo <= hi) {
             lo = std::max(lo, centre.y - 60);

@@ -30,7 +30,7 @@ void Billboard::LateUpdate() {
 }
 
 void Rotation::Start() {
-    axisVector = axis == Axis::X ? Vector3(1, 0, 0)
+    axisVector = axis == Axis::X   ? Vector3(1, 0, 0)
                  : axis == Axis::Y ? Vector3(0, 1, 0)
                                    : Vector3(0, 0, 1);
 }
@@ -42,9 +42,9 @@ void Rotation::FixedUpdate() {
 }
 
 void CDRotation::Update() {
-    transform().localRotation = glm::normalize(
-        transform().localRotation *
-        glm::angleAxis(glm::radians(-speed * time().deltaTime), Vector3(0, 0, 1)));
+    transform().localRotation =
+        glm::normalize(transform().localRotation *
+                       glm::angleAxis(glm::radians(-speed * time().deltaTime), Vector3(0, 0, 1)));
 }
 
 void RandomMovement::Start() {

@@ -17,8 +17,8 @@ public:
     Ref<Transform> leftIkTarget, leftIkTarget2, leftIkTarget3, leftIkTarget4, leftIkTarget5;
     Ref<Transform> rightIkTarget, rightIkTarget2, rightIkTarget3, rightIkTarget4, rightIkTarget5;
     Ref<Transform> hintLeft, hintRight;
-    float steerangle = 0;            // degrees, S this frame
-    float multiplicadorVolante = 450;  // wheel degrees per unit of steer input
+    float steerangle = 0;                         // degrees, S this frame
+    float multiplicadorVolante = 450;             // wheel degrees per unit of steer input
     float rightHandAngle = 0, leftHandAngle = 0;  // degrees, r and l
     Quaternion rightHandDefaulRot{1, 0, 0, 0}, leftHandDefaulRot{1, 0, 0, 0};
     Vector3 rightHandDefaultPos{0}, leftHandDefaultPos{0};

@@ -13,8 +13,8 @@ namespace boleia {
 class ScreenshotTaker : public Behaviour {
 public:
     std::string screenshotKey = "P";
-    bool hideHud = false;   // the photo mode: the picture shows the world without the HUD
-    Ref<CanvasGroup> hud;   // the HUD hidden for the captured frame
+    bool hideHud = false;  // the photo mode: the picture shows the world without the HUD
+    Ref<CanvasGroup> hud;  // the HUD hidden for the captured frame
 
     // The file a shot taken now is written to; empty (logged) without a data folder.
     std::filesystem::path ScreenshotPath() const;

@@ -55,9 +55,7 @@ struct Wheel {
         h->anim = anim;
         tw.Step();  // rest poses taken
     }
-    Vector3 Rest(const char* name) const {
-        return root->transform().Find(name)->localPosition;
-    }
+    Vector3 Rest(const char* name) const { return root->transform().Find(name)->localPosition; }
 };
 
 TEST(HandsTest, StraightWheelLeavesBothHandsAtRestAndClosed) {
@@ -77,7 +75,7 @@ TEST(HandsTest, StraightWheelLeavesBothHandsAtRestAndClosed) {
 TEST(HandsTest, WheelAngleIsCappedAtPlusMinus340) {
     struct Case {
         float input, mult, S, r;
-    } cases[] = {{1, 450, 340, 0}, {-1, 450, -340, 60}, {10, 1000, 340, 0},
+    } cases[] = {{1, 450, 340, 0},    {-1, 450, -340, 60}, {10, 1000, 340, 0},
                  {-3, 200, -340, 60}, {0.5f, 450, 225, 0}, {-0.5f, 450, -225, 0}};
     for (const Case& c : cases) {
         Wheel w;
@@ -119,10 +117,10 @@ TEST(HandsTest, OpenHandsFollowTheSteeringRanges) {
     struct Case {
         float S;
         bool right, left;
-    } cases[] = {{0, false, false},    {60, false, false},   {61, true, false},
-                 {110, true, false},   {111, false, true},   {190, false, true},
-                 {191, false, false},  {-61, false, true},   {-110, false, true},
-                 {-111, true, false},  {-190, true, false},  {-191, false, false}};
+    } cases[] = {{0, false, false},   {60, false, false},  {61, true, false},
+                 {110, true, false},  {111, false, true},  {190, false, true},
+                 {191, false, false}, {-61, false, true},  {-110, false, true},
+                 {-111, true, false}, {-190, true, false}, {-191, false, false}};
     for (const Case& c : cases) {
         Wheel w;
         w.h->multiplicadorVolante = 1;  // the input is the wheel angle itself

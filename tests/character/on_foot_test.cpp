@@ -66,8 +66,8 @@ TEST(CharacterControlTest, ThirdPersonDeadZoneNeitherMovesNorTurns) {
     struct Case {
         Vector2 axis;
         bool moves;
-    } cases[] = {{{0.1f, 0}, false},   {{0, 0.1f}, false},  {{0.07f, 0.07f}, false},
-                 {{0, -0.1f}, false},  {{0.11f, 0}, true},  {{0, 1}, true}};
+    } cases[] = {{{0.1f, 0}, false},  {{0, 0.1f}, false}, {{0.07f, 0.07f}, false},
+                 {{0, -0.1f}, false}, {{0.11f, 0}, true}, {{0, 1}, true}};
     for (const Case& k : cases) {
         test::TestWorld tw(0.02f);
         Ground(tw.world());
@@ -177,8 +177,10 @@ TEST(PlayerAnimationTest, StatesFollowMovementRunningAndDance) {
         bool running, dance;
         int state;
         const char* on;
-    } cases[] = {{{0, 0}, false, false, 0, "Idle"}, {{0, 0.5f}, false, false, 1, "Walk"},
-                 {{0.2f, 0}, true, false, 3, "Run"}, {{0, 0}, false, true, 2, "Dance"},
+    } cases[] = {{{0, 0}, false, false, 0, "Idle"},
+                 {{0, 0.5f}, false, false, 1, "Walk"},
+                 {{0.2f, 0}, true, false, 3, "Run"},
+                 {{0, 0}, false, true, 2, "Dance"},
                  {{0, 1}, false, true, 1, "Walk"}};
     for (const Case& c : cases) {
         w.control->RunAxis = c.axis;
@@ -225,9 +227,13 @@ TEST(JoystickTest, DirectionIsTheTouchOverTheAreaDoubledAndCappedAtOne) {
     const Vector2 centre(100, 100), size(200, 200);
     struct Case {
         Vector2 touch, dir;
-    } cases[] = {{{100, 100}, {0, 0}},      {{200, 100}, {1, 0}},  {{150, 100}, {0.5f, 0}},
-                 {{100, 50}, {0, 0.5f}},    {{100, 150}, {0, -0.5f}},
-                 {{400, 100}, {1, 0}},      {{300, 300}, {0.70710677f, -0.70710677f}}};
+    } cases[] = {{{100, 100}, {0, 0}},
+                 {{200, 100}, {1, 0}},
+                 {{150, 100}, {0.5f, 0}},
+                 {{100, 50}, {0, 0.5f}},
+                 {{100, 150}, {0, -0.5f}},
+                 {{400, 100}, {1, 0}},
+                 {{300, 300}, {0.70710677f, -0.70710677f}}};
     for (const Case& c : cases) {
         Vector2 d = Joystick::DirectionFor(c.touch, centre, size);
         EXPECT_NEAR(d.x, c.dir.x, 1e-5f);
@@ -366,8 +372,7 @@ TEST(EnterExitTest, FallingOffTheMapBringsTheWalkerBackToTheTruck) {
     d.w.go->transform().SetPosition({500, -30, 500});  // off the ground, falling
     ASSERT_TRUE(d.tw.StepUntil(
         [&] {
-            return glm::length(d.w.go->transform().position() - d.door->PointTruck->position()) <
-                   3;
+            return glm::length(d.w.go->transform().position() - d.door->PointTruck->position()) < 3;
         },
         400));
     EXPECT_GT(d.w.control->moveDirection.y, -1);  // the fall's speed is gone
@@ -443,8 +448,8 @@ TEST(FreeCamTest, JoystickSlidesAlongAWallAndStopsInACorner) {
     go->transform().localPosition = {0, 0, 1.2f};
     free->FlyWithJoystick({0, 1}, 0.02f);
     Vector3 p = go->transform().position();
-    EXPECT_NEAR(p.z, 1.2f, 1e-4f);          // not into the wall
-    EXPECT_NEAR(p.x, 10 * 0.02f, 1e-3f);    // along it at full speed
+    EXPECT_NEAR(p.z, 1.2f, 1e-4f);        // not into the wall
+    EXPECT_NEAR(p.x, 10 * 0.02f, 1e-3f);  // along it at full speed
     // A second wall across the way: a corner, the camera stays.
     Wall(w, "Lado", {p.x + 1.0f, 0, 0}, {1, 20, 20});  // its face 0.5 m ahead along x
     tw.Step();
