@@ -32,7 +32,7 @@ void Footsteps::Step(float dt) {
     ++stepsPlayed;
     AudioSource* source = footstep_sound.get();
     if (!source || footstep_clip.empty()) return;
-    Random& rng = world().random();
+    Random& rng = random_;
     source->volume = rng.Range(Volum_min, Volum_max);
     source->PlayOneShot(footstep_clip[size_t(rng.Range(0, int(footstep_clip.size())))]);
 }

@@ -9,6 +9,7 @@
 
 #include "character/CharacterControl.h"
 #include "platform/audio/audio.h"
+#include "platform/core/random.h"
 
 namespace boleia {
 
@@ -33,6 +34,9 @@ public:
 
     BOLEIA_FIELDS(Footsteps, footstep_sound, characterControl, control, Volum_min, Volum_max,
                   accumulated_Distance, step_Distance, stepsPlayed, StepInterval())
+
+private:
+    Random random_{20240101};  // its own: steps never shift the world's draws
 };
 
 }  // namespace boleia

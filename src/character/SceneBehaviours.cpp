@@ -1,6 +1,9 @@
 // Billboards, spinners and the wandering walker.
 #include "character/SceneBehaviours.h"
 
+#include <functional>
+#include <string>
+
 #include "character/NavAreas.h"
 #include "platform/anim/animator.h"
 #include "platform/render/camera.h"
@@ -48,6 +51,7 @@ void CDRotation::Update() {
 }
 
 void RandomMovement::Start() {
+    random_.Seed(std::hash<std::string>{}(gameObject().name));
     if (!agent) agent = GetComponent<NavMeshAgent>();
     Vector3 centre = centrePoint ? centrePoint->position() : transform().position();
     EnsureNavArea(world(), centre);
@@ -55,7 +59,7 @@ void RandomMovement::Start() {
 }
 
 bool RandomMovement::RandomPoint(const Vector3& centre, float radius, Vector3& result) {
-    Random& rng = world().random();
+    Random& rng = random_;
     Vector3 p;
     do {  // inside the unit sphere
         p = Vector3(rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f));

@@ -2,6 +2,7 @@
 // navigation mesh, and the editor aid for spawn points.
 #pragma once
 
+#include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav.h"
 
@@ -59,6 +60,11 @@ public:
     // A random point within `range` of `centre` moved onto the mesh; false when none is near.
     bool RandomPoint(const Vector3& centre, float radius, Vector3& result);
     BOLEIA_FIELDS(RandomMovement, agent, range, centrePoint, destinationsChosen)
+
+private:
+    // Its own draws, seeded from the object's name: walkers never shift the draws of the
+    // world's source (freight offers, rides), and each run repeats.
+    Random random_;
 };
 
 // Draws the spawner's spawn points in a scene editor; the game has none, so it does nothing.
