@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "content/character/CharacterModel.h"
 #include "content/kit/SceneKit.h"
 #include "jobs/MapIconAnimation.h"
 #include "jobs/PassengerPose.h"
@@ -44,57 +45,36 @@ struct Look {
     Color shirt, trousers, skin, hair;
 };
 
-// An articulated figure of boxes, origin at the feet: hips, torso, head, arms and legs, each
-// limb hanging from a joint that PassengerPose turns.
+// A passenger: the game's person (content/character) in the passenger's colours, scaled to
+// their height, origin at the feet; PassengerPose turns the model's own hips, thighs, shins and
+// arms between standing and seated.
 Prefab Figure(std::string name, Look look, float scale) {
-    auto box = MeshBuilder::Box({1, 1, 1});
-    auto shirt = kit::Paint(name + "Camisa", look.shirt);
-    auto trousers = kit::Paint(name + "Calca", look.trousers);
-    auto skin = kit::Paint(name + "Pele", look.skin);
-    auto hair = kit::Paint(name + "Cabelo", look.hair);
-    return Prefab{
-        name, [=](GameObject& root) {
-            auto* pose = root.AddComponent<PassengerPose>();
-            pose->alturaQuadril = 0.92f * scale;
-            Transform* hips = &kit::ChildAtLocal(&root.transform(), "Quadril")->transform();
-            kit::AddBox(hips, "Bacia", box, Vector3(0.36f, 0.16f, 0.22f) * scale,
-                        {0, 0.02f * scale, 0}, trousers);
-            kit::AddBox(hips, "Tronco", box, Vector3(0.40f, 0.56f, 0.22f) * scale,
-                        {0, 0.36f * scale, 0}, shirt);
-            kit::AddBox(hips, "Cabeca", box, Vector3(0.21f, 0.25f, 0.23f) * scale,
-                        {0, 0.79f * scale, 0}, skin);
-            kit::AddBox(hips, "Cabelo", box, Vector3(0.23f, 0.08f, 0.25f) * scale,
-                        {0, 0.93f * scale, -0.01f}, hair);
-            Ref<Transform>* arms[] = {&pose->bracoEsquerdo, &pose->bracoDireito};
-            Ref<Transform>* thighs[] = {&pose->coxaEsquerda, &pose->coxaDireita};
-            Ref<Transform>* shins[] = {&pose->canelaEsquerda, &pose->canelaDireita};
-            for (int s = 0; s < 2; ++s) {
-                const float x = s == 0 ? -1.f : 1.f;
-                const char* side = s == 0 ? "Esquerd" : "Direit";
-                Transform* arm = &kit::ChildAtLocal(hips, std::string("Braco") + side + "o",
-                                                    Vector3(0.26f * x, 0.6f, 0) * scale)
-                                      ->transform();
-                kit::AddBox(arm, "Manga", box, Vector3(0.11f, 0.58f, 0.11f) * scale,
-                            {0, -0.28f * scale, 0}, shirt);
-                *arms[s] = arm;
-                Transform* thigh = &kit::ChildAtLocal(hips, std::string("Coxa") + side + "a",
-                                                      Vector3(0.1f * x, 0, 0) * scale)
-                                        ->transform();
-                kit::AddBox(thigh, "Perna", box, Vector3(0.15f, 0.46f, 0.15f) * scale,
-                            {0, -0.23f * scale, 0}, trousers);
-                *thighs[s] = thigh;
-                Transform* shin = &kit::ChildAtLocal(thigh, std::string("Canela") + side + "a",
-                                                     Vector3(0, -0.46f, 0) * scale)
-                                       ->transform();
-                kit::AddBox(shin, "Canela", box, Vector3(0.13f, 0.44f, 0.13f) * scale,
-                            {0, -0.22f * scale, 0}, trousers);
-                kit::AddBox(shin, "Pe", box, Vector3(0.12f, 0.06f, 0.24f) * scale,
-                            {0, -0.44f * scale, 0.05f * scale}, hair);
-                *shins[s] = shin;
-            }
-            pose->quadril = hips;
-            pose->Aplicar();
-        }};
+    CharacterLook person;
+    person.shirt = look.shirt;
+    person.trousers = look.trousers;
+    person.skin = look.skin;
+    person.hair = look.hair;
+    return Prefab{name, [=](GameObject& root) {
+                      GameObject* model =
+                          BuildCharacterModel(root.world(), &root.transform(), "Modelo", person);
+                      model->transform().localScale = Vector3(scale);
+                      // The pose is PassengerPose's: the model's own clips stay off.
+                      if (auto* anim = model->GetComponent<Animator>()) {
+                          anim->states.clear();
+                          anim->transitions.clear();
+                      }
+                      auto* pose = root.AddComponent<PassengerPose>();
+                      pose->alturaQuadril = 0.95f;  // in the model's own (scaled) space
+                      Transform* m = &model->transform();
+                      pose->quadril = m->FindDescendant("Quadril");
+                      pose->coxaEsquerda = m->FindDescendant("CoxaEsquerda");
+                      pose->coxaDireita = m->FindDescendant("CoxaDireita");
+                      pose->canelaEsquerda = m->FindDescendant("CanelaEsquerda");
+                      pose->canelaDireita = m->FindDescendant("CanelaDireita");
+                      pose->bracoEsquerdo = m->FindDescendant("BracoEsquerdo");
+                      pose->bracoDireito = m->FindDescendant("BracoDireito");
+                      pose->Aplicar();
+                  }};
 }
 
 }  // namespace

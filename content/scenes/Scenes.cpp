@@ -2,12 +2,14 @@
 // addresses scenes by these positions.
 #include "content/scenes/Scenes.h"
 
+#include "content/character/OnFootWorld.h"
 #include "core/GameNames.h"
 
 namespace boleia {
 
 void RegisterGameScenes(World& world) {
     names::ApplyToEngine();  // whoever plays the game's scenes plays them with its names
+    content::RegisterOnFootCommands();
     world.RegisterScene("Boot", BuildBootScene);
     world.RegisterScene("Menu", BuildMenuScene);
     world.RegisterScene("Online", BuildOnlineScene);

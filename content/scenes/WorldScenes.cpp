@@ -2,6 +2,7 @@
 // its minimap, the freight jobs with their panels, the finance and settings panels and the
 // way back to the menu.
 #include "content/customization/CustomizationPanels.h"
+#include "content/character/OnFootWorld.h"
 #include "content/freight/ClimateHud.h"
 #include "content/freight/FreightPanels.h"
 #include "content/freight/FreightWorld.h"
@@ -188,6 +189,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     }
     content::AddSeasonSystem(world, canvas, &card->transform());
     AddScreenshotTaker(world);
+    content::AddOnFootWorld(world, canvas);  // walking, the photo mode, people in the cities
     return {canvas, pauseMenu, menuButton};
 }
 

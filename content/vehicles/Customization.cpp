@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "content/character/CharacterModel.h"
 #include "content/kit/SceneKit.h"
 #include "content/vehicles/VehicleModels.h"
 #include "customization/CharacterSkinManager.h"
@@ -265,8 +266,13 @@ void AddAccessories(GameObject& root, const VehicleDefinition& d, Customizer& cu
 
 void AddDriverSkin(GameObject& root) {
     Transform* driver = root.transform().Find("Driver");
-    Transform* torso = driver ? driver->Find("Tronco") : nullptr;
-    auto* renderer = torso ? torso->GetComponent<MeshRenderer>() : nullptr;
+    // The seated person's body, else the older block figure's torso.
+    Transform* seated = driver ? driver->Find("Motorista") : nullptr;
+    MeshRenderer* renderer = seated ? CharacterBodyRenderer(seated->gameObject()) : nullptr;
+    if (!renderer) {
+        Transform* torso = driver ? driver->Find("Tronco") : nullptr;
+        renderer = torso ? torso->GetComponent<MeshRenderer>() : nullptr;
+    }
     if (!renderer || renderer->sharedMaterials.empty()) return;
     auto* skin = driver->gameObject().AddComponent<CharacterSkinManager>();
     skin->targetRenderer = renderer;

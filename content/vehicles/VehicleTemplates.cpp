@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "content/character/OnFootWorld.h"
 #include "content/kit/SceneKit.h"
 #include "content/vehicles/Customization.h"
 #include "content/vehicles/AnimatedParts.h"
@@ -236,6 +237,7 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                       }
                       kit::ChildAtLocal(&root.transform(), "EnterPoint", def.enterPoint);
                       if (visual) visual(root, source);  // looks as the data describes it
+                      AddCabDriver(root);  // the seated driver and the hands on the wheel
                       AddCustomization(root, source);    // paint, accessories, driver skin
                       AddAnimatedParts(root, source);
                   }};

@@ -29,7 +29,12 @@ void ScreenshotTaker::Update() {
 }
 
 Routine ScreenshotTaker::Capture() {
+    // Hidden now, the HUD stays out of this frame's drawing; it is back for the next one.
+    CanvasGroup* hidden = hideHud ? hud.get() : nullptr;
+    bool wasVisible = hidden && hidden->visible;
+    if (hidden) hidden->visible = false;
     co_await EndOfFrame{};
+    if (CanvasGroup* g = hud.get(); g && hidden) g->visible = wasVisible;
     if (!HasCurrentGLContext()) {
         Log::Warning("Screenshot: nothing is drawn in this run (no window), no file written");
         co_return;

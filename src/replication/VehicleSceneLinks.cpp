@@ -1,6 +1,7 @@
 // VehicleSceneLinks: the scene's half of a spawned vehicle's wiring.
 #include "replication/VehicleSceneLinks.h"
 
+#include "character/EnterExit.h"
 #include "controls/MobileButtons.h"
 #include "controls/VehicleCameraController.h"
 #include "jobs/SetMiniMap.h"
@@ -36,6 +37,10 @@ void VehicleSceneLinks::Link(OnSpawnTruck& vehicle) {
     if (auto* gps = w.FindObjectOfType<SetMiniMap>()) {
         vehicle.setMiniMap = gps;
         gps->truck = &vehicle.transform();
+    }
+    if (auto* door = w.FindObjectOfType<EnterExit>()) {
+        vehicle.enterExit = door;
+        door->SetEnterExit();
     }
     if (auto* frete = w.FindObjectOfType<SistemaFrete>()) {
         vehicle.sistemaFrete = frete;

@@ -23,8 +23,9 @@ const std::vector<std::string> kLayers = {
     "render",            // window, GL, cameras, meshes, fonts
     "input",             // keyboard, mouse, touch, gamepads (window events)
     "physics",           // rigid bodies, colliders, joints, wheels
+    "nav",               // navigation meshes (Recast / Detour) and agents
     "audio",             // sources, listener, mixer
-    "anim",              // curves
+    "anim",              // curves, the animator, IK and skinned bodies
     "ui",                // canvases, elements, the UI system
     "vehicle",           // the driving package
     "vehicle_controls",  // on-screen pedals, wheel and joystick for the vehicle package
