@@ -8,6 +8,7 @@
 #include "content/freight/RideWorld.h"
 #include "content/kit/UiKit.h"
 #include "content/map/MapBuilder.h"
+#include "content/online/OnlineReplicationWorld.h"
 #include "content/online/RelayWorldObjects.h"
 #include "content/scenes/DrivingHud.h"
 #include "content/scenes/MinimapHud.h"
@@ -87,10 +88,11 @@ void StackPanels(World& world, Transform* canvas, GameObject* pauseMenu) {
         return t ? &t->gameObject() : nullptr;
     };
     shade->transform().SetAsLastSibling();
-    for (const char* top : {"MenuLocais", "Fretes", "Financas", "PainelAjustes", "PainelDirecao",
+    for (const char* top : {"MenuLocais", "MenuCidades", "Fretes", "Financas", "PainelAjustes", "PainelDirecao",
                             "MenuPausa", "MapaCompleto"})
         if (GameObject* panel = find(top)) panel->transform().SetAsLastSibling();
     if (GameObject* places = find("MenuLocais")) modal(places);
+    if (GameObject* cities = find("MenuCidades")) modal(cities);
     for (const char* dialog :
          {"Fretes/PainelConfirmarFretes", "Fretes/PainelSelecionarFrete", "Fretes/PainelSemFrete",
           "Fretes/PainelEntrega", "Financas/PainelFinancas", "PainelAjustes", "PainelDirecao",
@@ -107,7 +109,8 @@ struct WorldHud {
     Button* menuButton = nullptr;  // the pause menu's way back; each world binds it
 };
 
-WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonName) {
+WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonName,
+                       bool placeMenu = true) {
     AddMoneyLedger(world);
     content::AddMapWorld(world);
     world.CreateObject("LigacoesVeiculo")->AddComponent<VehicleSceneLinks>();
@@ -121,7 +124,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
             camera->farClipPlane = std::max(camera->farClipPlane, 1500.f);
         }
     AddMinimap(world, canvas);
-    AddSpawnPanel(world, canvas);
+    if (placeMenu) AddSpawnPanel(world, canvas);  // online, the network spawner's cities
     Text* heading =
         CreateText(canvas, "Titulo", title, 34, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
@@ -231,10 +234,10 @@ void BuildOfflineScene(World& world) {
     StackPanels(world, hud.canvas, hud.pauseMenu);
 }
 
-// Until the online spawners come, the place panel puts the player's own vehicle on the map.
 void BuildOnlineScene(World& world) {
-    WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu");
+    WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu", false);
     AddOnlineRoom(world, hud.canvas, hud.menuButton);
+    AddOnlineReplication(world, hud.canvas);  // city spawner, walkers, chat
     AddRelayWorldObjects(world);  // the room browser's relay start, at scene position 2
     StackPanels(world, hud.canvas, hud.pauseMenu);
 }

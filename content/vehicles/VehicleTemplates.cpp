@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/kit/SceneKit.h"
+#include "content/vehicles/NetworkSync.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "truck/Engate.h"
@@ -234,6 +235,7 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                       }
                       kit::ChildAtLocal(&root.transform(), "EnterPoint", def.enterPoint);
                       if (visual) visual(root, source);  // looks as the data describes it
+                      AddVehicleNetworkSync(root, def);   // its online parts (NetworkSync.h)
                   }};
 }
 
@@ -287,6 +289,7 @@ Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuil
                           t->legs = legs;
                       }
                       if (visual) visual(root, def);
+                      AddTrailerNetworkSync(root, def);  // its online parts (NetworkSync.h)
                   }};
 }
 

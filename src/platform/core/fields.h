@@ -4,7 +4,7 @@
 // What a listed value reads as: numbers, bools, strings and enums as themselves; object
 // handles as the object; vectors, std::arrays and math vectors as lists; records (types with
 // BOLEIA_RECORD) as their fields, also through a pointer or a shared_ptr (none reads as null);
-// anything else as null. A getter listed with its call, `Preview()`, reads as its result under
+// a wrapper with FieldValueOf() as what that returns; anything else as null. A getter listed with its call, `Preview()`, reads as its result under
 // the name `Preview` — for values the behaviour computes or keeps class-wide behind a function.
 //
 // Writing goes through the same list: AssignField (set-field in scripts) walks it with
@@ -217,6 +217,8 @@ FieldValue Reflect(const T& value) {
     } else if constexpr (std::is_same_v<T, Color>) {
         out.kind = FieldValue::Kind::List;
         for (float c : {value.r, value.g, value.b, value.a}) out.items.push_back(Reflect(c));
+    } else if constexpr (requires { value.FieldValueOf(); }) {
+        return Reflect(value.FieldValueOf());  // a wrapper (a replicated value) reads as its value
     } else if constexpr (detail::HasVisitFields<T>) {
         detail::Collector collector;
         value.VisitFields(collector);

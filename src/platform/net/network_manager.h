@@ -61,6 +61,11 @@ struct NetworkConfig {
     uint32_t TickRate = 30;  // network ticks per second
     uint32_t ProtocolVersion = 2;  // 2: object state sections, coded transforms
     int GarbageLimit = 3;  // malformed messages from a peer before it is dropped
+    // Server calls a client may make per second (with twice that as a burst); beyond it its
+    // calls are dropped, and a client that keeps on (FloodDropCalls dropped without a pause)
+    // is disconnected.
+    int MaxServerRpcsPerSecond = 400;
+    int FloodDropCalls = 800;
     NimbusTransport* NetworkTransport = nullptr;  // null = the one on the manager's object
 };
 
@@ -169,6 +174,9 @@ private:
         bool approved = false;
         bool synced = false;
         int garbage = 0;
+        double callTokens = -1;  // server calls it may still make now; -1: not started
+        double callsRefilledAt = 0;
+        int callsDropped = 0;    // since its budget was last full
         std::unordered_set<uint64_t> known;  // objects it has been told about
         // Arguments of the last reliable call each way, for RpcRepeat sections, and the
         // latest reliable calls each way, oldest first, for Again sections.
@@ -210,6 +218,7 @@ private:
     bool HandleObjectState(uint32_t transportId, uint8_t channel, ByteReader& body);
     int HandleAgain(Peer& peer, uint8_t channel, const proto::Section& s);
     static void Remember(std::vector<CallKey>& history, const CallKey& key);
+    bool WithinCallBudget(Peer& peer);  // server: false drops the call (and maybe the peer)
     bool RunRpc(Peer& peer, NetworkObject& o, uint16_t behaviour, uint16_t rpc, ByteReader& args);
     void ForgetCalls(uint64_t objectId);
     Bytes VariablesSection(NetworkBehaviour& b, uint64_t forClient, bool* any);
@@ -247,6 +256,7 @@ private:
         Bytes section;
     };
     std::unordered_map<uint64_t, std::vector<Forward>> forwards_;  // by object id
+    std::vector<uint32_t> pendingDrops_;  // server: peers dropped while their packet was read
     double tickAccumulator_ = 0;
     std::string waitingScene_;  // client: the scene the server asked for, until loaded
     bool sceneTransition_ = false;

@@ -77,6 +77,7 @@ public:
         : NetworkVariableBase(owner, read, write), value_(std::move(initial)) {}
 
     const T& Value() const { return value_; }
+    const T& FieldValueOf() const { return value_; }  // how field lists and `dump` read it
     // Refused (and logged) without write permission; an equal value changes nothing.
     void SetValue(const T& value) {
         if (!CheckWrite() || value == value_) return;
