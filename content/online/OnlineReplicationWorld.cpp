@@ -52,8 +52,10 @@ void AddChatBox(World& world, Transform* canvas) {
     auto* chat = holder->AddComponent<ChatManager>();
     holder->AddComponent<net::NetworkObject>();
 
-    GameObject* panel = kit::PlacePanel(&holder->transform(), "PainelChat", {0.05f, 0.07f, 0.1f, 0.82f}, 14, {0, 1},
-                                        {24, -200}, {480, 300});
+    // Beside the minimap, over the road; the button under the minimap's own buttons.
+    GameObject* panel = kit::PlacePanel(&holder->transform(), "PainelChat",
+                                        {0.05f, 0.07f, 0.1f, 0.82f}, 14, {0, 0}, {280, 140},
+                                        {480, 290});
     Transform* p = &panel->transform();
     Transform* content = nullptr;
     ScrollRect* scroll = CreateScrollView(p, "Conversa", &content);
@@ -71,7 +73,7 @@ void AddChatBox(World& world, Transform* canvas) {
     chat->sendButton = send;
 
     Button* toggle = kit::PlaceButton(&holder->transform(), "BtnChat", "Chat", palette::kBlue,
-                                      {0, 1}, {24, -520}, {120, 52}, 22);
+                                      {0, 0}, {24, 424}, {120, 52}, 22);
     BindClick(toggle, panel->AddComponent<PanelSwitch>(),
               [](PanelSwitch& s) { s.Show(!s.gameObject().activeSelf()); });
     panel->SetActive(false);

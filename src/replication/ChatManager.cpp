@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/net/fixed_string.h"
 #include "platform/net/network_manager.h"
@@ -115,12 +116,13 @@ void ChatManager::OnSendChatServer(std::string message, const net::ServerRpcPara
 void ChatManager::OnReceiveChatClient(std::string message, std::string pName, uint64_t sId) {
     Text* d = chatDisplay.get();
     if (!d) return;
-    net::NetworkManager* m = GetNetworkManager();
+    net::NetworkManager* m = GetNetworkManager();  // (checked below before use)
     const bool own = m && sId == m->LocalClientId();
     // What the server sent is checked here too: a peer other than our server may have sent it.
     message = std::string(net::Utf8Prefix(message, kMaxMessageBytes));
     pName = std::string(net::Utf8Prefix(pName, net::FixedString32Bytes::kCapacity));
     d->text += ChatLine(message, pName, own);
+    Log::Info("[CHAT] " + pName + ": " + message);
     // The display grows with the conversation (a line of the box holds some 44 letters).
     if (RectTransform* r = Rect(*d)) {
         int rows = 0;

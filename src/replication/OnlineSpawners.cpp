@@ -38,6 +38,25 @@ bool RefuseSecondVehicle(net::NetworkManager* m, uint64_t clientId) {
     return true;
 }
 
+// Where a vehicle spawned at `at` goes: there, or when another player's vehicle already stands
+// there, one or more truck lengths behind it on the same line, so two never spawn inside
+// each other.
+Vector3 FreeSpot(net::NetworkManager* m, const Vector3& at, const Quaternion& rotation) {
+    constexpr float kClear = 7, kStep = 16;
+    const Vector3 back = rotation * Vector3(0, 0, -1);
+    Vector3 spot = at;
+    for (int tries = 0; m && tries < 32; ++tries) {
+        bool taken = false;
+        for (net::NetworkObject* o : m->SpawnedObjectsList())
+            if (o->GetComponent<VehicleController>() &&
+                glm::length(o->transform().position() - spot) < kClear)
+                taken = true;
+        if (!taken) break;
+        spot += back * kStep;
+    }
+    return spot;
+}
+
 bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -105,7 +124,9 @@ void TruckSpawnerNetworked::OnRequestSpawn(int truckIndex, int cityIndex,
     const CityOption& city = cidades[size_t(ClampIndex(cityIndex, cidades.size()))];
     Transform* at = city.spawn.get();
     if (!entry || !entry->template_ || !at) return;
-    GameObject* truck = world().Instantiate(entry->template_, at->position(), at->rotation());
+    GameObject* truck = world().Instantiate(
+        entry->template_, FreeSpot(GetNetworkManager(), at->position(), at->rotation()),
+        at->rotation());
     auto* object = truck ? truck->GetComponent<net::NetworkObject>() : nullptr;
     if (!object) {
         Log::Error("[SPAWNER] O template do caminhão '" + entry->template_.name +

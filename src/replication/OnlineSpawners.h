@@ -10,7 +10,8 @@
 //                          points (random or in turn) or near the origin.
 // The first three spawn the vehicle chosen in the shop (the index at "SHOP_SELECTED_INDEX",
 // sent as stored and clamped into the catalog on the server; other indexes are clamped the
-// same way). A client that already has a truck from one of them gets no second one.
+// same way). A client that already has a truck from one of them gets no second one, and a
+// city's truck that would stand inside another player's is put a truck length behind it.
 #pragma once
 
 #include <map>

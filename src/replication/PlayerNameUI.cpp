@@ -32,6 +32,10 @@ void PlayerNameUI::Awake() {
     panel->SetActive(false);
 }
 
+void PlayerNameUI::OnDisable() {
+    if (GameObject* l = label_.get()) l->SetActive(false);
+}
+
 void PlayerNameUI::OnDestroy() {
     if (GameObject* l = label_.get()) Destroy(l);
 }

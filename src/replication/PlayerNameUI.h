@@ -27,6 +27,7 @@ public:
     void Show(bool on);
 
     void Awake() override;
+    void OnDisable() override;  // the label goes with it (a hidden walker's tag)
     void OnDestroy() override;
     void LateUpdate() override;
 

@@ -38,7 +38,12 @@ void PlayerNetworkFollow::Update() {
         // The walker may wake after the proxy: look again now and then until it is there.
         if (!realPlayer && time().unscaledTime - lookedAt_ > 1) FindWalker();
         Transform* real = realPlayer.get();
-        if (!real) return;
+        if (!real) {
+            // No walker on this device (still driving, or none in this world): nothing to show
+            // the others, rather than a proxy standing at the origin.
+            ativo = false;
+            return;
+        }
         transform().SetPositionAndRotation(real->position(), real->rotation());
         ativo = real->gameObject().activeSelf();
         LocalWalker& w = LocalWalker::Current();

@@ -2,7 +2,9 @@
 // player copies the local walking character's position and rotation (the network transform on
 // it, owner-authoritative, carries them), whether the walker is active, and its animation
 // state; on other devices the proxy body shows exactly while the walker is active, posed by
-// the state (0 idle, 1 walk, 2 dance, 3 run). The owner hides its own proxy.
+// the state (0 idle, 1 walk, 2 dance, 3 run). The owner hides its own proxy. While the owner's
+// device has no walker at all, the proxy counts as inactive (hidden) rather than standing at
+// the origin.
 #pragma once
 
 #include "platform/net/network_behaviour.h"

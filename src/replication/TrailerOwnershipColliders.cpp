@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameNames.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "replication/BasicTruckSync.h"
@@ -46,6 +47,9 @@ void TrailerOwnershipColliders::SwitchColliders(bool owner) {
 void TrailerOwnershipColliders::OnNetworkSpawn() {
     eMeu = OwnerClientId() == (GetNetworkManager() ? GetNetworkManager()->LocalClientId() : 0);
     SwitchColliders(eMeu);
+    // Another player's trailer is a ghost here: depots, tolls and the coupling look for the
+    // local player's vehicles only.
+    if (!eMeu) gameObject().tag = std::string(names::kGhost);
     wheelWorldY.assign(rodas.size(), 0.f);
     caminhaoDoDono = FindOwnerTruck();
 }

@@ -1,6 +1,7 @@
 // TrailerOwnershipColliders: a job trailer online. Only its owner's copy is a physical body
 // (colliders on, dynamic, its owner-only scripts on: the trailer component and the coupling);
-// every other copy is a kinematic shell without colliders that the network transform moves.
+// every other copy is a kinematic shell without colliders, tagged "Ghost", that the network
+// transform moves.
 // On those copies it spins the wheel models from the owner truck's speed, puts each wheel at
 // the world height the owner measures, shows the support legs while the owner's truck reports
 // itself uncoupled, and ties the trailer's lamps to the owner's truck once it is coupled.

@@ -20,6 +20,7 @@ void RegisterExpectCommands();  // commands_expect.cpp: expect-*
 void RegisterWaitTwins();       // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
 void RegisterStoreCommands();   // commands_store.cpp: set-pref, set-field, remember
 void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
+void RegisterNetStatsCommands();  // net_stats_command.cpp: net-stats-start, net-stats
 
 // `set-pref KEY int|float|string VALUE` (all four words): stores the value; false with
 // *failure when the line is malformed.

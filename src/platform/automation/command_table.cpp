@@ -36,6 +36,7 @@ void RegisterScriptCommands() {
     commands::RegisterStoreCommands();
     commands::RegisterOutputCommands();
     RegisterDriveCommands();
+    commands::RegisterNetStatsCommands();
 }
 
 void RegisterCommand(ScriptCommand command) {

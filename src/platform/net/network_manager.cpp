@@ -13,6 +13,8 @@
 //   [SECTION] Diagnostics
 #include "platform/net/network_manager.h"
 
+#include <chrono>
+
 #include <algorithm>
 
 #include "platform/net/net_system.h"
@@ -227,10 +229,22 @@ void NetworkManager::StopLocal(bool notifyTransport) {
 }
 
 // [SECTION] Frame: receive, tick, send
+namespace {
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+}  // namespace
+
 void NetworkManager::BeginFrame() {
     if (!IsListening() || !transport_) return;
+    const auto start = std::chrono::steady_clock::now();
     TransportEvent ev;
-    while (IsListening() && transport_->PollEvent(&ev)) Handle(ev);
+    while (IsListening() && transport_->PollEvent(&ev)) {
+        if (ev.type == TransportEvent::Type::Data) bytesReceived_ += ev.payload.size();
+        Handle(ev);
+    }
+    handlingMs_ += Milliseconds(start);
 }
 
 void NetworkManager::EndFrame() {
@@ -239,8 +253,18 @@ void NetworkManager::EndFrame() {
     tickAccumulator_ += world().time().unscaledDeltaTime;
     if (tickAccumulator_ + 1e-9 < interval) return;
     tickAccumulator_ = std::min(tickAccumulator_ - interval, interval);  // no bursts after stalls
+    const auto start = std::chrono::steady_clock::now();
     Tick();
     FlushBatches();
+    if (tickMs_.size() >= 100000) tickMs_.erase(tickMs_.begin(), tickMs_.begin() + 50000);
+    tickMs_.push_back(float(handlingMs_ + Milliseconds(start)));
+    handlingMs_ = 0;
+}
+
+void NetworkManager::ResetStatistics() {
+    tickMs_.clear();
+    handlingMs_ = 0;
+    bytesReceived_ = 0;
 }
 
 void NetworkManager::Tick() {

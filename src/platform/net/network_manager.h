@@ -141,6 +141,12 @@ public:
     // from the server. For tests of the decoder; the game never needs it.
     void SendRawForTesting(uint64_t clientId, const Bytes& packet, bool reliable = true);
     uint64_t PayloadBytesSent() const;
+    uint64_t PayloadBytesReceived() const { return bytesReceived_; }
+    // The layer's own main-thread time per network tick: what it spent handling arrivals since
+    // the previous tick plus the tick itself (collecting, encoding, sending), in milliseconds,
+    // the latest ones first dropped past 100,000.
+    const std::vector<float>& TickMilliseconds() const { return tickMs_; }
+    void ResetStatistics();
 
     // [SECTION] Hooks
     void Awake() override;
@@ -258,6 +264,9 @@ private:
     std::unordered_map<uint64_t, std::vector<Forward>> forwards_;  // by object id
     std::vector<uint32_t> pendingDrops_;  // server: peers dropped while their packet was read
     double tickAccumulator_ = 0;
+    uint64_t bytesReceived_ = 0;
+    double handlingMs_ = 0;  // since the last tick
+    std::vector<float> tickMs_;
     std::string waitingScene_;  // client: the scene the server asked for, until loaded
     bool sceneTransition_ = false;
     NimbusTransport* transport_ = nullptr;
