@@ -10,11 +10,11 @@
 // last `room_32: host X ms per tick, Y bytes/s per remote truck`.
 //
 //   room_32 [--players N] [--seconds S] [--keep]   (N from 2 to 32, default 32; S default 60)
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,16 +73,26 @@ struct Depot {
     const char* city;
 };
 const Depot kDepots[] = {
-    {"sao_paulo_1", "São Paulo"},       {"sao_paulo_2", "São Paulo"},
-    {"sao_paulo_3", "São Paulo"},       {"campinas_1", "Campinas"},
-    {"campinas_2", "Campinas"},         {"santos_1", "Santos"},
-    {"santos_2", "Santos"},             {"sorocaba_1", "Sorocaba"},
-    {"sorocaba_2", "Sorocaba"},         {"ribeirao_preto_1", "Ribeirão Preto"},
-    {"ribeirao_preto_2", "Ribeirão Preto"}, {"rio_de_janeiro_1", "Rio de Janeiro"},
-    {"rio_de_janeiro_2", "Rio de Janeiro"}, {"belo_horizonte_1", "Belo Horizonte"},
-    {"belo_horizonte_2", "Belo Horizonte"}, {"curitiba_1", "Curitiba"},
-    {"curitiba_2", "Curitiba"},         {"uberlandia_1", "Uberlândia"},
-    {"uberlandia_2", "Uberlândia"},     {"goiania_1", "Goiânia"},
+    {"sao_paulo_1", "São Paulo"},
+    {"sao_paulo_2", "São Paulo"},
+    {"sao_paulo_3", "São Paulo"},
+    {"campinas_1", "Campinas"},
+    {"campinas_2", "Campinas"},
+    {"santos_1", "Santos"},
+    {"santos_2", "Santos"},
+    {"sorocaba_1", "Sorocaba"},
+    {"sorocaba_2", "Sorocaba"},
+    {"ribeirao_preto_1", "Ribeirão Preto"},
+    {"ribeirao_preto_2", "Ribeirão Preto"},
+    {"rio_de_janeiro_1", "Rio de Janeiro"},
+    {"rio_de_janeiro_2", "Rio de Janeiro"},
+    {"belo_horizonte_1", "Belo Horizonte"},
+    {"belo_horizonte_2", "Belo Horizonte"},
+    {"curitiba_1", "Curitiba"},
+    {"curitiba_2", "Curitiba"},
+    {"uberlandia_1", "Uberlândia"},
+    {"uberlandia_2", "Uberlândia"},
+    {"goiania_1", "Goiânia"},
     {"goiania_2", "Goiânia"},
 };
 
@@ -131,7 +141,8 @@ std::string BotScript(int i, int players, int seconds, const fs::path& out) {
         s += "net-stats-start\ndrive-route " + std::to_string(seconds) + "\n";
         s += "net-stats " + out.string() + "\n";
     }
-    s += "drive-route 3000\n";
+    // A bot that arrives stays in the room (parked) until the run ends.
+    s += "drive-route 3000\nwait 3000\n";
     return s;
 }
 
@@ -142,19 +153,21 @@ int main(int argc, char** argv) {
     bool keep = false;
     for (int a = 1; a < argc; ++a) {
         std::string arg = argv[a];
-        if (arg == "--players" && a + 1 < argc) players = std::atoi(argv[++a]);
-        else if (arg == "--seconds" && a + 1 < argc) seconds = std::atoi(argv[++a]);
-        else if (arg == "--keep") keep = true;
+        if (arg == "--players" && a + 1 < argc)
+            players = std::atoi(argv[++a]);
+        else if (arg == "--seconds" && a + 1 < argc)
+            seconds = std::atoi(argv[++a]);
+        else if (arg == "--keep")
+            keep = true;
     }
     players = std::max(2, std::min(players, 32));
     const fs::path dir = fs::temp_directory_path() / ("room_32." + std::to_string(getpid()));
     fs::create_directories(dir);
     const int http = FreePort(SOCK_STREAM), relay = FreePort(SOCK_DGRAM),
               secure = FreePort(SOCK_DGRAM);
-    pid_t daemon = Spawn({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http),
-                          "--relay-port", std::to_string(relay), "--relay-secure-port",
-                          std::to_string(secure), "--secret-file", (dir / "secret").string(),
-                          "--log-level", "warning"},
+    pid_t daemon = Spawn({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http), "--relay-port",
+                          std::to_string(relay), "--relay-secure-port", std::to_string(secure),
+                          "--secret-file", (dir / "secret").string(), "--log-level", "warning"},
                          dir / "services.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string address = "servicesAddress=http://127.0.0.1:" + std::to_string(http);
@@ -206,8 +219,8 @@ int main(int argc, char** argv) {
     const double hostPerTruck =
         h["bytes_sent"].get<double>() / hostSeconds / double(remote) / double(remote);
     std::printf("host: %d clients, %d network objects, %zu ticks in %.0f s\n",
-                h["clients"].get<int>() - 1, h["objects"].get<int>(),
-                h["ticks"].get<size_t>(), hostSeconds);
+                h["clients"].get<int>() - 1, h["objects"].get<int>(), h["ticks"].get<size_t>(),
+                hostSeconds);
     std::printf("host CPU per network tick: median %.3f ms, p99 %.3f ms\n",
                 h["tick_ms_median"].get<double>(), h["tick_ms_p99"].get<double>());
     std::printf("host sent %.0f bytes/s = %.0f bytes/s per client per remote truck\n",
@@ -218,10 +231,11 @@ int main(int argc, char** argv) {
         const auto b = nlohmann::json::parse(Read(botOut));
         const double s = std::max(1e-3, b["seconds"].get<double>());
         perTruck = b["bytes_received"].get<double>() / s / double(remote);
-        std::printf("Bot01 received %.0f bytes/s from %d remote trucks = %.0f bytes/s per "
-                    "remote truck; RSS %.0f MB\n",
-                    b["bytes_received"].get<double>() / s, remote, perTruck,
-                    b["rss_kb"].get<double>() / 1024);
+        std::printf(
+            "Bot01 received %.0f bytes/s from %d remote trucks = %.0f bytes/s per "
+            "remote truck; RSS %.0f MB\n",
+            b["bytes_received"].get<double>() / s, remote, perTruck,
+            b["rss_kb"].get<double>() / 1024);
     } else {
         std::printf("Bot01 wrote no figures: the per-truck figure is the host's\n");
     }

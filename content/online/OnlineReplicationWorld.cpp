@@ -31,8 +31,8 @@ Prefab ProxyWalker(std::shared_ptr<const VehicleCatalogSO> catalog) {
                 auto face = kit::Paint("PedestrePele", {0.85f, 0.66f, 0.5f, 1});
                 kit::AddPart(&body->transform(), "Tronco", MeshBuilder::Cylinder(0.25f, 1.2f),
                              {skin}, {0, 0.6f, 0});
-                kit::AddPart(&body->transform(), "Cabeca", MeshBuilder::Box(Vector3(0.3f)),
-                             {face}, {0, 1.4f, 0});
+                kit::AddPart(&body->transform(), "Cabeca", MeshBuilder::Box(Vector3(0.3f)), {face},
+                             {0, 1.4f, 0});
                 auto* animator = root.AddComponent<ProxyAnimator>();
                 animator->body = &body->transform();
                 auto* follow = root.AddComponent<PlayerNetworkFollow>();
@@ -53,9 +53,9 @@ void AddChatBox(World& world, Transform* canvas) {
     holder->AddComponent<net::NetworkObject>();
 
     // Beside the minimap, over the road; the button under the minimap's own buttons.
-    GameObject* panel = kit::PlacePanel(&holder->transform(), "PainelChat",
-                                        {0.05f, 0.07f, 0.1f, 0.82f}, 14, {0, 0}, {280, 140},
-                                        {480, 290});
+    GameObject* panel =
+        kit::PlacePanel(&holder->transform(), "PainelChat", {0.05f, 0.07f, 0.1f, 0.82f}, 14, {0, 0},
+                        {280, 140}, {480, 290});
     Transform* p = &panel->transform();
     Transform* content = nullptr;
     ScrollRect* scroll = CreateScrollView(p, "Conversa", &content);
@@ -123,8 +123,8 @@ void AddOnlineReplication(World& world, Transform* canvas, OnlineSpawnerKind kin
     Rect(*title)->SetAnchored({0.5f, 0}, {0, 20}, {700, 56}, {0.5f, 0});
     Text* code = kit::PlaceLabel(&panel->transform(), "txtCode", "", 26, {24, 76}, {400, 40},
                                  TextAnchor::MiddleLeft, palette::kAccent);
-    Text* status = kit::PlaceLabel(&panel->transform(), "txtStatus", "", 24, {24, 580},
-                                   {712, 40}, TextAnchor::MiddleCenter, palette::kMuted);
+    Text* status = kit::PlaceLabel(&panel->transform(), "txtStatus", "", 24, {24, 580}, {712, 40},
+                                   TextAnchor::MiddleCenter, palette::kMuted);
     std::vector<Button*> buttons;
     const float w = 340, h = 76, gap = 16, top = 124;
     for (size_t i = 0; i < places.size(); ++i) {

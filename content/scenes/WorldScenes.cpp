@@ -88,8 +88,8 @@ void StackPanels(World& world, Transform* canvas, GameObject* pauseMenu) {
         return t ? &t->gameObject() : nullptr;
     };
     shade->transform().SetAsLastSibling();
-    for (const char* top : {"MenuLocais", "MenuCidades", "Fretes", "Financas", "PainelAjustes", "PainelDirecao",
-                            "MenuPausa", "MapaCompleto"})
+    for (const char* top : {"MenuLocais", "MenuCidades", "Fretes", "Financas", "PainelAjustes",
+                            "PainelDirecao", "MenuPausa", "MapaCompleto"})
         if (GameObject* panel = find(top)) panel->transform().SetAsLastSibling();
     if (GameObject* places = find("MenuLocais")) modal(places);
     if (GameObject* cities = find("MenuCidades")) modal(cities);
@@ -238,7 +238,7 @@ void BuildOnlineScene(World& world) {
     WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu", false);
     AddOnlineRoom(world, hud.canvas, hud.menuButton);
     AddOnlineReplication(world, hud.canvas);  // city spawner, walkers, chat
-    AddRelayWorldObjects(world);  // the room browser's relay start, at scene position 2
+    AddRelayWorldObjects(world);              // the room browser's relay start, at scene position 2
     StackPanels(world, hud.canvas, hud.pauseMenu);
 }
 

@@ -235,7 +235,7 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                       }
                       kit::ChildAtLocal(&root.transform(), "EnterPoint", def.enterPoint);
                       if (visual) visual(root, source);  // looks as the data describes it
-                      AddVehicleNetworkSync(root, def);   // its online parts (NetworkSync.h)
+                      AddVehicleNetworkSync(root, def);  // its online parts (NetworkSync.h)
                   }};
 }
 

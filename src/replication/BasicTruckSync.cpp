@@ -11,19 +11,27 @@ namespace boleia {
 
 int BasicTruckSync::IndicatorToWire(IndicatorsOn state) {
     switch (state) {
-        case IndicatorsOn::Right: return 2;
-        case IndicatorsOn::Left: return 1;
-        case IndicatorsOn::All: return 3;
-        default: return 0;
+        case IndicatorsOn::Right:
+            return 2;
+        case IndicatorsOn::Left:
+            return 1;
+        case IndicatorsOn::All:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 IndicatorsOn BasicTruckSync::IndicatorFromWire(int code) {
     switch (code) {
-        case 1: return IndicatorsOn::Left;
-        case 2: return IndicatorsOn::Right;
-        case 3: return IndicatorsOn::All;
-        default: return IndicatorsOn::Off;
+        case 1:
+            return IndicatorsOn::Left;
+        case 2:
+            return IndicatorsOn::Right;
+        case 3:
+            return IndicatorsOn::All;
+        default:
+            return IndicatorsOn::Off;
     }
 }
 
@@ -118,8 +126,7 @@ void BasicTruckSync::Apply(float dt) {
     if (!c) return;
     const float steer =
         std::clamp(steer_.Accept(syncedSteer.Value(), "syncedSteer", who), -1.f, 1.f);
-    const Quaternion yaw =
-        glm::angleAxis(glm::radians(steer * steerAngleMax), Vector3(0, 1, 0));
+    const Quaternion yaw = glm::angleAxis(glm::radians(steer * steerAngleMax), Vector3(0, 1, 0));
     for (size_t j = 0; j < steerWheels.size(); ++j)
         if (Transform* w = steerWheels[j].get()) {
             w->localRotation = yaw * spin;

@@ -37,8 +37,8 @@ public:
 
     static constexpr float kBrakeThreshold = 0.1f;
     static constexpr float kStillSpeed = 0.1f;
-    static constexpr float kHeightStep = 0.005f;    // m a wheel must move to be sent again
-    static constexpr float kHeightRefresh = 1.0f;   // s between calls of unchanged heights
+    static constexpr float kHeightStep = 0.005f;   // m a wheel must move to be sent again
+    static constexpr float kHeightRefresh = 1.0f;  // s between calls of unchanged heights
 
     bool isTrailer = false;
     std::vector<Ref<Transform>> steerWheels;

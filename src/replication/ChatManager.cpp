@@ -85,8 +85,7 @@ void ChatManager::Update() {
     InputField* in = chatInput.get();
     if (!in || !in->isFocused()) return;
     Input* keys = Input::Get();
-    if (keys && (keys->GetKeyDown("Return") || keys->GetKeyDown("Keypad Enter")))
-        SendChatMessage();
+    if (keys && (keys->GetKeyDown("Return") || keys->GetKeyDown("Keypad Enter"))) SendChatMessage();
 }
 
 void ChatManager::SendChatMessage() {

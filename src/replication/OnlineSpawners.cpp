@@ -159,7 +159,8 @@ void SimpleTruckSpawner::OnNetworkSpawn() {
     for (size_t i = 0; i < spawnOptions.size(); ++i)
         if (Button* b = spawnOptions[i].botao.get()) {
             b->onClick.Clear();  // every listener: the option asks through this spawner only
-            b->onClick.Subscribe(this, [this, i] { RequestSpawn(int(i)); }, int(i));
+            b->onClick.Subscribe(
+                this, [this, i] { RequestSpawn(int(i)); }, int(i));
         }
     StartRoutine(UnlockWhenConnected());
 }
@@ -328,8 +329,8 @@ void CubeSpawner::OnNetworkSpawn() {
         _subscribed = true;
         m->OnClientConnectedCallback.Subscribe(this,
                                                [this](uint64_t id) { OnClientConnected(id); });
-        m->OnClientDisconnectCallback.Subscribe(
-            this, [this](uint64_t id) { OnClientDisconnected(id); });
+        m->OnClientDisconnectCallback.Subscribe(this,
+                                                [this](uint64_t id) { OnClientDisconnected(id); });
     }
 }
 

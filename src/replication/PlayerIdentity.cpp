@@ -9,9 +9,8 @@ namespace boleia {
 void PlayerIdentity::OnNetworkSpawn() {
     if (IsOwner()) playerName = net::FixedString32Bytes(Prefs().GetString(NAME_KEY, kDefaultName));
     playerName.OnValueChanged.Subscribe(
-        this, [this](const net::FixedString32Bytes&, const net::FixedString32Bytes&) {
-            UpdateNameUI();
-        });
+        this,
+        [this](const net::FixedString32Bytes&, const net::FixedString32Bytes&) { UpdateNameUI(); });
     UpdateNameUI();
 }
 

@@ -85,8 +85,9 @@ void PlayerNameUI::LateUpdate() {
         UISystem* ui = world().GetSystem<UISystem>();
         Canvas* canvas = label->GetComponentInParent<Canvas>();
         const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.f;
-        const Vector2 size = ui ? Vector2(float(ui->screenWidth()), float(ui->screenHeight())) / scale
-                                : Vector2(1280, 720);
+        const Vector2 size =
+            ui ? Vector2(float(ui->screenWidth()), float(ui->screenHeight())) / scale
+               : Vector2(1280, 720);
         visible = distance <= maxDistance && Project(*cam, transform().position(), size, &at);
     }
     if (visible) Rect(*label)->anchoredPosition = at;

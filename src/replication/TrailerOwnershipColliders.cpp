@@ -71,8 +71,15 @@ void TrailerOwnershipColliders::LateUpdate() {
         RemoteStep(time().deltaTime);
 }
 
+void TrailerOwnershipColliders::LookForOwnerTruck() {
+    // The truck may come later than its trailer: looked for again at most once a second.
+    if (caminhaoDoDono || time().unscaledTime - lookedForTruck_ < 1) return;
+    lookedForTruck_ = time().unscaledTime;
+    caminhaoDoDono = FindOwnerTruck();
+}
+
 void TrailerOwnershipColliders::OwnerStep() {
-    if (!caminhaoDoDono) caminhaoDoDono = FindOwnerTruck();  // the truck may come later
+    LookForOwnerTruck();
     if (VehicleController* truck = caminhaoDoDono.get())
         if (Rigidbody* body = truck->GetComponent<Rigidbody>()) {
             const Vector3 v = body->velocity();
@@ -87,7 +94,7 @@ void TrailerOwnershipColliders::OwnerStep() {
             Vector3 p;
             Quaternion q;
             wc->GetWorldPose(p, q);
-            wheelWorldY[i] = p.y;
+            wheelWorldY[i] = p.y - transform().position().y;
         }
     net::NetworkManager* m = GetNetworkManager();
     const double now = time().time;
@@ -103,7 +110,7 @@ void TrailerOwnershipColliders::OwnerStep() {
 }
 
 void TrailerOwnershipColliders::RemoteStep(float dt) {
-    if (!caminhaoDoDono) caminhaoDoDono = FindOwnerTruck();
+    LookForOwnerTruck();
     VehicleController* truck = caminhaoDoDono.get();
     VehicleTrailer* t = trailer.get();
     if (!truck || !t) return;
@@ -115,8 +122,7 @@ void TrailerOwnershipColliders::RemoteStep(float dt) {
     t->attached = true;
     t->SetLegsDown(false);
     if (!rodas.empty()) {
-        const float speed =
-            speed_.Accept(syncedSpeed.Value(), "syncedSpeed", gameObject().name);
+        const float speed = speed_.Accept(syncedSpeed.Value(), "syncedSpeed", gameObject().name);
         wheelRotation += BasicTruckSync::SpinDelta(dt, speed, wheelRadius, syncedDirection.Value());
         wheelRotation = std::fmod(wheelRotation, 360.f * 1000.f);
         const Quaternion spin = glm::angleAxis(glm::radians(wheelRotation), Vector3(1, 0, 0));
@@ -125,7 +131,7 @@ void TrailerOwnershipColliders::RemoteStep(float dt) {
                 w->localRotation = spin;
                 if (haveHeights_ && i < received_.size()) {
                     Vector3 p = w->position();
-                    p.y = received_[i];
+                    p.y = transform().position().y + received_[i];
                     w->SetPosition(p);
                 }
             }
@@ -160,7 +166,7 @@ void TrailerOwnershipColliders::OnWheelHeightClient(Heights values) {
     for (size_t i = 0; i < rodas.size() && i < values->size(); ++i)
         if (Transform* w = rodas[i].get()) {
             Vector3 p = w->position();
-            p.y = received_[i];
+            p.y = transform().position().y + received_[i];
             w->SetPosition(p);
         }
 }

@@ -7,8 +7,11 @@
 // itself uncoupled, and ties the trailer's lamps to the owner's truck once it is coupled.
 // Offline the trailer behaves as the owner's.
 //
-// Heights are checked like every received value (finite only, cut to the local wheel count)
-// and go at most once per network tick, when a wheel moved 5 mm or a second has passed.
+// A wheel's height travels as its world height above the trailer's own origin, so that it
+// changes with the suspension, not with every slope of the road: it goes at most once per
+// network tick, when a wheel moved 5 mm or a second has passed, and each copy puts the wheel
+// at its own trailer's height plus that. Heights are checked like every received value (finite
+// only, cut to the local wheel count).
 #pragma once
 
 #include <optional>
@@ -37,7 +40,7 @@ public:
     bool eMeu = false;
     bool Offline = false;
     bool Engatado = false;
-    std::vector<float> wheelWorldY;
+    std::vector<float> wheelWorldY;  // over the trailer's origin (see the top)
     std::vector<Ref<VehicleLamps>> luzes;
 
     using RW = net::NetworkVariableWritePermission;
@@ -69,6 +72,8 @@ private:
     void OnWheelHeightServer(Heights values);
     void OnWheelHeightClient(Heights values);
     VehicleController* FindOwnerTruck() const;
+    void LookForOwnerTruck();
+    double lookedForTruck_ = -1e9;
 
     std::vector<float> sentY_;
     double lastHeightsAt_ = -1e9;

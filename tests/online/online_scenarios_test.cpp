@@ -96,8 +96,8 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
     const auto begin = Clock::now();
     double seconds = 0;
     for (const Player& p : players) seconds = std::max(seconds, p.deadline);
-    const auto deadline = begin + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(seconds));
+    const auto deadline =
+        begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
     size_t finished = 0;
     while (finished < players.size() && Clock::now() < deadline) {

@@ -5,8 +5,10 @@
 
 #include "platform/ui/rich_text.h"
 #include "replication/ChatManager.h"
+#include "replication/LocalWalker.h"
 #include "replication/PlayerIdentity.h"
 #include "replication/PlayerNameUI.h"
+#include "replication/PlayerNetworkFollow.h"
 #include "replication/sync_fixture.h"
 
 namespace boleia {
@@ -15,11 +17,12 @@ namespace {
 using test::SyncPair;
 
 Prefab PlayerPrefab() {
-    return {"JogadorTeste", [](GameObject& root) {
-                root.AddComponent<net::NetworkObject>();
-                root.AddComponent<PlayerIdentity>();
-                root.world().CreateObject("Etiqueta", &root.transform())->AddComponent<PlayerNameUI>();
-            }};
+    return {
+        "JogadorTeste", [](GameObject& root) {
+            root.AddComponent<net::NetworkObject>();
+            root.AddComponent<PlayerIdentity>();
+            root.world().CreateObject("Etiqueta", &root.transform())->AddComponent<PlayerNameUI>();
+        }};
 }
 
 Prefab ChatPrefab() {
@@ -100,8 +103,8 @@ TEST(ChatText, AMessagesRichTextStaysInsideItsLine) {
         EXPECT_EQ(ChatManager::ContainRichText(c.message, "#FFFFFF"), c.contained) << c.message;
     // Whatever a message holds, the next line keeps its own colour and is not bold.
     for (const char* bad : {"<color=red>", "<b>", "</color></color>", "<color", "<color=#f00"}) {
-        std::string display = ChatManager::ChatLine(bad, "Ana", false) +
-                              ChatManager::ChatLine("depois", "Bia", true);
+        std::string display =
+            ChatManager::ChatLine(bad, "Ana", false) + ChatManager::ChatLine("depois", "Bia", true);
         std::vector<TextRun> runs = ParseRichText(display, Color::White(), false);
         auto it = std::find_if(runs.begin(), runs.end(), [](const TextRun& r) {
             return r.text.find("depois") != std::string::npos;
@@ -122,8 +125,10 @@ TEST_F(Identity, ChatLinesAreNamedByTheServerAndTheOwnLineIsGreen) {
     hostChat->chatInput->SetText("Olá, <b>pessoal");
     hostChat->SendChatMessage();
     auto* clientChat = On<ChatManager>(*client, chat);
-    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return !clientChat->chatDisplay->text.empty(); }));
-    EXPECT_EQ(clientChat->chatDisplay->text, "<color=#FFFFFF>Jogador: Olá, <b>pessoal</b></color>\n");
+    ASSERT_TRUE(
+        net::test::StepAll(Peers(), [&] { return !clientChat->chatDisplay->text.empty(); }));
+    EXPECT_EQ(clientChat->chatDisplay->text,
+              "<color=#FFFFFF>Jogador: Olá, <b>pessoal</b></color>\n");
     EXPECT_EQ(hostChat->chatDisplay->text, "<color=#00FF00>Você: Olá, <b>pessoal</b></color>\n");
     EXPECT_EQ(hostChat->chatInput->text(), "") << "cleared for the next one";
 
@@ -134,12 +139,54 @@ TEST_F(Identity, ChatLinesAreNamedByTheServerAndTheOwnLineIsGreen) {
     clientChat->SendChatMessage();
     EXPECT_EQ(clientChat->chatInput->text(), "   ") << "kept, not sent";
     clientChat->SendChatServerRpc(std::string(1000, 'x'));
-    ASSERT_TRUE(net::test::StepAll(Peers(), [&] {
-        return hostChat->chatDisplay->text.find("ID 1") != std::string::npos;
-    }));
-    const std::string line = "<color=#FFFFFF>ID 1: " + std::string(ChatManager::kMaxMessageBytes, 'x') +
-                             "</color>\n";
+    ASSERT_TRUE(net::test::StepAll(
+        Peers(), [&] { return hostChat->chatDisplay->text.find("ID 1") != std::string::npos; }));
+    const std::string line =
+        "<color=#FFFFFF>ID 1: " + std::string(ChatManager::kMaxMessageBytes, 'x') + "</color>\n";
     EXPECT_NE(hostChat->chatDisplay->text.find(line), std::string::npos);
+}
+
+Prefab ProxyPrefab() {
+    return {"PedestreTeste", [](GameObject& root) {
+                root.AddComponent<net::NetworkObject>();
+                root.AddComponent<net::OwnerNetworkTransform>();
+                GameObject* body = root.world().CreateObject("Corpo", &root.transform());
+                auto* animator = root.AddComponent<ProxyAnimator>();
+                animator->body = &body->transform();
+                auto* f = root.AddComponent<PlayerNetworkFollow>();
+                f->visual = body;
+                f->animator = animator;
+            }};
+}
+
+TEST_F(Identity, TheProxyWalkerFollowsTheOwnersWalkerAndHidesWithIt) {
+    for (auto* p : Peers()) p->manager->AddNetworkPrefab(ProxyPrefab());
+    client->world().MakeCurrent();
+    GameObject* walker = client->world().CreateObject("Motorista");
+    walker->tag = "Player";
+    walker->transform().SetPosition(Vector3(5, 0, 7));
+    LocalWalker::Current().walker = walker;
+    LocalWalker::Current().currentState = [] { return 2; };  // dancing
+    const uint64_t id = Spawn(ProxyPrefab(), 1);
+    auto* theirs = On<PlayerNetworkFollow>(*host, id);
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] {
+        return glm::length(theirs->transform().position() - Vector3(5, 0, 7)) < 0.01f;
+    }));
+    EXPECT_FALSE(On<PlayerNetworkFollow>(*client, id)->visual->activeSelf()) << "the owner's own";
+    EXPECT_TRUE(theirs->visual->activeSelf());
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return theirs->animState.Value() == 2; }));
+    EXPECT_TRUE(theirs->animator->GetBool("Dance"));
+    for (const char* other : {"Idle", "Walk", "Run"})
+        EXPECT_FALSE(theirs->animator->GetBool(other));
+
+    walker->SetActive(false);  // gone into the truck
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return !theirs->visual->activeSelf(); }));
+    walker->SetActive(true);
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return theirs->visual->activeSelf(); }));
+    theirs->ApplyAnimation(7);
+    for (const char* p : {"Idle", "Walk", "Dance", "Run"})
+        EXPECT_FALSE(theirs->animator->GetBool(p));
+    LocalWalker::Current() = {};
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ struct Spawners : SyncPair {
     std::vector<net::NetworkObject*> VehiclesOf(net::test::NetPeer& p, uint64_t owner) {
         std::vector<net::NetworkObject*> out;
         for (net::NetworkObject* o : p.manager->SpawnedObjectsList())
-            if (o->OwnerClientId() == owner && o->GetComponent<VehicleController>()) out.push_back(o);
+            if (o->OwnerClientId() == owner && o->GetComponent<VehicleController>())
+                out.push_back(o);
         return out;
     }
 };

@@ -56,11 +56,12 @@ inline Prefab SyncTrailerPrefab() {
                 auto* o = root.AddComponent<TrailerOwnershipColliders>();
                 o->trailer = t;
                 o->enableScripts.push_back(t);
-                for (int i = 0; i < 2; ++i) o->rodas.push_back(Wheel(root, "Roda" + std::to_string(i)));
+                for (int i = 0; i < 2; ++i)
+                    o->rodas.push_back(Wheel(root, "Roda" + std::to_string(i)));
                 auto* carga = root.AddComponent<CargaSyncAuto>();
                 for (int i = 0; i < 2; ++i) {
-                    GameObject* m = root.world().CreateObject("Carga" + std::to_string(i),
-                                                              &root.transform());
+                    GameObject* m =
+                        root.world().CreateObject("Carga" + std::to_string(i), &root.transform());
                     m->SetActive(i == 0);
                     carga->objetosCarga.push_back(m);
                 }
@@ -83,7 +84,8 @@ struct SyncPair : ::testing::Test {
         ASSERT_TRUE(host->manager->StartHost());
         client->world().MakeCurrent();
         ASSERT_TRUE(client->manager->StartClient());
-        ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return client->manager->IsConnectedClient(); }));
+        ASSERT_TRUE(
+            net::test::StepAll(Peers(), [&] { return client->manager->IsConnectedClient(); }));
     }
     std::vector<net::test::NetPeer*> Peers() { return {host.get(), client.get()}; }
 

@@ -11,8 +11,8 @@ using test::SyncPair;
 
 TEST(TrailerOffline, WithoutANetworkTheTrailerIsFullyPhysical) {
     test::TestWorld t;
-    GameObject* trailer = t.world().Instantiate(test::SyncTrailerPrefab(), Vector3(0, 1, 0),
-                                                QuaternionIdentity());
+    GameObject* trailer =
+        t.world().Instantiate(test::SyncTrailerPrefab(), Vector3(0, 1, 0), QuaternionIdentity());
     t.Step(2);
     auto* o = trailer->GetComponent<TrailerOwnershipColliders>();
     EXPECT_TRUE(o->Offline);

@@ -21,7 +21,8 @@ TEST(TruckSyncRules, IndicatorCodesBothWays) {
         EXPECT_EQ(BasicTruckSync::IndicatorFromWire(c.wire), c.controller);
     }
     EXPECT_EQ(BasicTruckSync::IndicatorToWire(IndicatorsOn(7)), 0);
-    for (int unknown : {-1, 4, 99}) EXPECT_EQ(BasicTruckSync::IndicatorFromWire(unknown), IndicatorsOn::Off);
+    for (int unknown : {-1, 4, 99})
+        EXPECT_EQ(BasicTruckSync::IndicatorFromWire(unknown), IndicatorsOn::Off);
 }
 
 TEST(TruckSyncRules, WheelsStandStillBelowATenthOfAMetrePerSecond) {
@@ -56,7 +57,8 @@ TEST_F(TruckSync, TheOwnersControllerStateReachesTheOtherCopy) {
     c.steerInput = 0.5f;
     Run(0.4);
     VehicleController& r = Remote();
-    EXPECT_EQ(On<BasicTruckSync>(*host, id)->syncedIndicators.Value(), 1) << "left is 1 on the wire";
+    EXPECT_EQ(On<BasicTruckSync>(*host, id)->syncedIndicators.Value(), 1)
+        << "left is 1 on the wire";
     EXPECT_EQ(r.indicatorsOn, IndicatorsOn::Left);
     EXPECT_EQ(r.brakeInput, 1.f);
     EXPECT_TRUE(r.lowBeamHeadLightsOn);
@@ -113,8 +115,7 @@ TEST_F(TruckSync, WheelHeightsGoDriveWheelsFirstAndABadArrayIsCutAndChecked) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     auto* hostSync = On<BasicTruckSync>(*host, hostTruck);
     hostSync->SetEnabled(false);  // its own publishing would overwrite the test's call
-    hostSync->SendWheelHeightClientRpc(
-        std::vector<float>{1, nan, 3, 4, 5, 6, 7, 8});
+    hostSync->SendWheelHeightClientRpc(std::vector<float>{1, nan, 3, 4, 5, 6, 7, 8});
     ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return copy->wheelY[0] == 1.f; }));
     EXPECT_EQ(copy->wheelY.size(), 6u);
     EXPECT_EQ(copy->wheelY[1], 0.f) << "the NaN is refused";
@@ -136,7 +137,8 @@ TEST_F(TruckSync, NonOwnersCannotSendHeightsAndNonFiniteValuesAreRefused) {
     owner->SetEnabled(false);
     owner->syncedSpeed = std::numeric_limits<float>::infinity();
     auto* remote = On<BasicTruckSync>(*host, id);
-    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return std::isinf(remote->syncedSpeed.Value()); }));
+    ASSERT_TRUE(
+        net::test::StepAll(Peers(), [&] { return std::isinf(remote->syncedSpeed.Value()); }));
     Run(0.1);
     EXPECT_TRUE(std::isfinite(remote->wheelRotation));
     EXPECT_TRUE(Log::Contains("[SYNC] Valor inválido recebido em syncedSpeed"));

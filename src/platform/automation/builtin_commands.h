@@ -14,12 +14,12 @@ class Store;
 namespace commands {
 
 // One registration function per group, called by RegisterScriptCommands.
-void RegisterWaitCommands();    // commands_waits.cpp: wait, wait-scene
-void RegisterUiCommands();      // commands_ui.cpp: click, type, toggle, slide, key, hold, release
-void RegisterExpectCommands();  // commands_expect.cpp: expect-*
-void RegisterWaitTwins();       // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
-void RegisterStoreCommands();   // commands_store.cpp: set-pref, set-field, remember
-void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
+void RegisterWaitCommands();      // commands_waits.cpp: wait, wait-scene
+void RegisterUiCommands();        // commands_ui.cpp: click, type, toggle, slide, key, hold, release
+void RegisterExpectCommands();    // commands_expect.cpp: expect-*
+void RegisterWaitTwins();         // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
+void RegisterStoreCommands();     // commands_store.cpp: set-pref, set-field, remember
+void RegisterOutputCommands();    // commands_output.cpp: dump, screenshot, help
 void RegisterNetStatsCommands();  // net_stats_command.cpp: net-stats-start, net-stats
 
 // `set-pref KEY int|float|string VALUE` (all four words): stores the value; false with

@@ -57,10 +57,10 @@ enum class NetworkLogLevel { Developer = 0, Normal = 1, Error = 2, Nothing = 3 }
 
 struct NetworkConfig {
     NetworkPrefabs Prefabs;
-    Prefab PlayerPrefab;     // spawned as each client's player object when set
-    uint32_t TickRate = 30;  // network ticks per second
+    Prefab PlayerPrefab;           // spawned as each client's player object when set
+    uint32_t TickRate = 30;        // network ticks per second
     uint32_t ProtocolVersion = 2;  // 2: object state sections, coded transforms
-    int GarbageLimit = 3;  // malformed messages from a peer before it is dropped
+    int GarbageLimit = 3;          // malformed messages from a peer before it is dropped
     // Server calls a client may make per second (with twice that as a burst); beyond it its
     // calls are dropped, and a client that keeps on (FloodDropCalls dropped without a pause)
     // is disconnected.
@@ -142,9 +142,9 @@ public:
     void SendRawForTesting(uint64_t clientId, const Bytes& packet, bool reliable = true);
     uint64_t PayloadBytesSent() const;
     uint64_t PayloadBytesReceived() const { return bytesReceived_; }
-    // The layer's own main-thread time per network tick: what it spent handling arrivals since
-    // the previous tick plus the tick itself (collecting, encoding, sending), in milliseconds,
-    // the latest ones first dropped past 100,000.
+    // The layer's own main-thread CPU time per network tick: what it spent handling arrivals
+    // since the previous tick plus the tick itself (collecting, encoding, sending), in
+    // milliseconds; past 100,000 samples the oldest half is dropped.
     const std::vector<float>& TickMilliseconds() const { return tickMs_; }
     void ResetStatistics();
 
@@ -182,7 +182,7 @@ private:
         int garbage = 0;
         double callTokens = -1;  // server calls it may still make now; -1: not started
         double callsRefilledAt = 0;
-        int callsDropped = 0;    // since its budget was last full
+        int callsDropped = 0;                // since its budget was last full
         std::unordered_set<uint64_t> known;  // objects it has been told about
         // Arguments of the last reliable call each way, for RpcRepeat sections, and the
         // latest reliable calls each way, oldest first, for Again sections.

@@ -370,8 +370,7 @@ bool NetworkManager::WithinCallBudget(Peer& peer) {
                   " sends too many server calls; its calls are dropped");
     if (peer.callsDropped >= std::max(1, networkConfig.FloodDropCalls)) {
         LogAt(NetworkLogLevel::Error, LogLevel::Error,
-              "[NET] Dropping client " + std::to_string(peer.clientId) +
-                  ": flooding server calls");
+              "[NET] Dropping client " + std::to_string(peer.clientId) + ": flooding server calls");
         peer.callsDropped = 0;
         const uint32_t tid = peer.transportId;
         // After this call's message: the peer's state goes with it.

@@ -3,8 +3,9 @@
 // every other copy. Once per network tick the authority sends the axes that moved beyond
 // their threshold since the last send, quantised to 1 mm and 0.01 degree and coded against
 // the last update (transform_codec.h); they ride the tick's reliable packet with the calls
-// and values. Receivers interpolate over one tick (or, buffered, play updates back evenly). Disabling the component stops sending
-// and moving the object (updates still keep its baseline); enabling it sends a full state.
+// and values. Receivers interpolate over one tick (or, buffered, play updates back evenly).
+// Disabling the component stops sending and moving the object (updates still keep its baseline);
+// enabling it sends a full state.
 #pragma once
 
 #include <deque>

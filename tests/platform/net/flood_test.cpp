@@ -36,8 +36,8 @@ struct Flood : ::testing::Test {
 TEST_F(Flood, CallsWithinTheBudgetAllArrive) {
     client->world().MakeCurrent();
     for (int i = 0; i < 150; ++i) client->Truck(id)->PingServerRpc(i);  // under the burst of 200
-    ASSERT_TRUE(StepAll({host.get(), client.get()},
-                        [&] { return host->Truck(id)->pings.size() == 150; }));
+    ASSERT_TRUE(
+        StepAll({host.get(), client.get()}, [&] { return host->Truck(id)->pings.size() == 150; }));
     EXPECT_FALSE(Log::Contains("too many server calls"));
 }
 
