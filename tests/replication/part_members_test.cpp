@@ -4,9 +4,13 @@
 // use by default.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "content/online/OnlineReplicationWorld.h"
 #include "content/scenes/Scenes.h"
 #include "content/vehicles/GameVehicles.h"
+#include "online/NimbusServices.h"
 #include "platform/vehicle/vehicle_settings.h"
 #include "replication/BasicTrailerSync.h"
 #include "replication/OnlineSpawners.h"
@@ -74,6 +78,16 @@ struct OnlineWorldParts : ::testing::Test {
         extra->AddComponent<CubeSpawner>();
         extra->AddComponent<BasicTrailerSync>();
         t.Step(2);
+    }
+    // The world's room objects started services calls: they land, then the client goes.
+    void TearDown() override {
+        t.world().LoadSceneNow("Boot");
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            t.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        online::ResetServices();
     }
 };
 
