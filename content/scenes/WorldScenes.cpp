@@ -10,6 +10,7 @@
 #include "content/freight/RideWorld.h"
 #include "content/kit/UiKit.h"
 #include "content/map/MapBuilder.h"
+#include "content/online/OnlineReplicationWorld.h"
 #include "content/online/RelayWorldObjects.h"
 #include "content/scenes/DrivingHud.h"
 #include "content/scenes/MinimapHud.h"
@@ -95,10 +96,11 @@ void StackPanels(World& world, Transform* canvas, GameObject* pauseMenu) {
         return t ? &t->gameObject() : nullptr;
     };
     shade->transform().SetAsLastSibling();
-    for (const char* top : {"MenuLocais", "Fretes", "Financas", "PainelAjustes", "PainelDirecao",
-                            "PainelSuspensao", "MenuPausa", "MapaCompleto"})
+    for (const char* top : {"MenuLocais", "MenuCidades", "Fretes", "Financas", "PainelAjustes",
+                            "PainelDirecao", "PainelSuspensao", "MenuPausa", "MapaCompleto"})
         if (GameObject* panel = find(top)) panel->transform().SetAsLastSibling();
     if (GameObject* places = find("MenuLocais")) modal(places);
+    if (GameObject* cities = find("MenuCidades")) modal(cities);
     for (const char* dialog :
          {"Fretes/PainelConfirmarFretes", "Fretes/PainelSelecionarFrete", "Fretes/PainelSemFrete",
           "Fretes/PainelEntrega", "Financas/PainelFinancas", "PainelAjustes", "PainelDirecao",
@@ -115,7 +117,8 @@ struct WorldHud {
     Button* menuButton = nullptr;  // the pause menu's way back; each world binds it
 };
 
-WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonName) {
+WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonName,
+                       bool placeMenu = true) {
     AddMoneyLedger(world);
     content::AddMapWorld(world);
     world.CreateObject("LigacoesVeiculo")->AddComponent<VehicleSceneLinks>();
@@ -131,7 +134,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
             camera->farClipPlane = std::max(camera->farClipPlane, 1500.f);
         }
     AddMinimap(world, canvas);
-    AddSpawnPanel(world, canvas);
+    if (placeMenu) AddSpawnPanel(world, canvas);  // online, the network spawner's cities
     Text* heading =
         CreateText(canvas, "Titulo", title, 34, TextAnchor::MiddleLeft, palette::kAccent);
     heading->bold = true;
@@ -243,11 +246,11 @@ void BuildOfflineScene(World& world) {
     StackPanels(world, hud.canvas, hud.pauseMenu);
 }
 
-// Until the online spawners come, the place panel puts the player's own vehicle on the map.
 void BuildOnlineScene(World& world) {
-    WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu");
+    WorldHud hud = BuildWorldHud(world, "Sala online", "GoToMenu", false);
     AddOnlineRoom(world, hud.canvas, hud.menuButton);
-    AddRelayWorldObjects(world);  // the room browser's relay start, at scene position 2
+    AddOnlineReplication(world, hud.canvas);  // city spawner, walkers, chat
+    AddRelayWorldObjects(world);              // the room browser's relay start, at scene position 2
     StackPanels(world, hud.canvas, hud.pauseMenu);
 }
 

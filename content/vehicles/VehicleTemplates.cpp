@@ -9,6 +9,7 @@
 #include "content/kit/SceneKit.h"
 #include "content/vehicles/Customization.h"
 #include "content/vehicles/AnimatedParts.h"
+#include "content/vehicles/NetworkSync.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "truck/Engate.h"
@@ -240,6 +241,7 @@ Prefab MakeVehiclePrefab(const VehicleDefinition& source, VisualBuilder visual) 
                       AddCabDriver(root);  // the seated driver and the hands on the wheel
                       AddCustomization(root, source);    // paint, accessories, driver skin
                       AddAnimatedParts(root, source);
+                      AddVehicleNetworkSync(root, def);  // its online parts (NetworkSync.h)
                   }};
 }
 
@@ -295,6 +297,7 @@ Prefab MakeTrailerPrefab(const VehicleDefinition& def, float cargoKg, VisualBuil
                       if (visual) visual(root, def);
                       AddCustomization(root, def);  // paint slots of the trailer's sides
                       AddTrailerAnimatedParts(root, def);
+                      AddTrailerNetworkSync(root, def);  // its online parts (NetworkSync.h)
                   }};
 }
 

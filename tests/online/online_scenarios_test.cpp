@@ -1,6 +1,7 @@
 // Online scenarios with real processes: for each folder of tests/e2e/online, one boleia-services
 // daemon on free loopback ports and one headless game per *.script in it, all started together
-// (a script's "#!start-after S" starts it S seconds later), each with its own data folder.
+// (a script's "#!start-after S" starts it S seconds later), each with its own data folder; the
+// scenario may run 240 s, or the longest "#!deadline S" of its scripts.
 // Every game must end its script with exit code 0, except one whose "#!kill-on-log TEXT" line
 // names a log line: the runner kills that process (SIGKILL) once it has written it.
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ struct Player {
     fs::path script;
     double startAfter = 0;
     std::string killOnLog;
+    double deadline = 240;  // "#!deadline S": the scenario may run S seconds in all
     fs::path log;
     pid_t pid = -1;
     bool killed = false;
@@ -51,6 +53,7 @@ Player ReadPlayer(const fs::path& script) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("#!start-after ", 0) == 0) p.startAfter = std::stod(line.substr(14));
         if (line.rfind("#!kill-on-log ", 0) == 0) p.killOnLog = line.substr(14);
+        if (line.rfind("#!deadline ", 0) == 0) p.deadline = std::stod(line.substr(11));
     }
     return p;
 }
@@ -91,7 +94,10 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
     ASSERT_GE(players.size(), 2u) << dir;
 
     const auto begin = Clock::now();
-    const auto deadline = begin + std::chrono::seconds(240);
+    double seconds = 0;
+    for (const Player& p : players) seconds = std::max(seconds, p.deadline);
+    const auto deadline =
+        begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
     size_t finished = 0;
     while (finished < players.size() && Clock::now() < deadline) {

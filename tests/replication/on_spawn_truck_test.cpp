@@ -138,8 +138,11 @@ TEST_F(OnSpawnTruckTest, SceneLinksAreRaisedOutsideTheMenuOnly) {
     struct Case {
         const char* scene;
         bool wired;
+        bool cameraOn;  // the menu switches the vehicle's minimap camera off
     };
-    for (Case k : {Case{"OFFLINE", true}, {"Online", true}, {"Menu", false}}) {
+    // In the online world only the owner's network-spawned copy is wired (OnlineObjectManager
+    // switches its OnSpawnTruck on); a copy that is nobody's counts as another player's.
+    for (Case k : {Case{"OFFLINE", true, true}, {"Online", false, true}, {"Menu", false, false}}) {
         SCOPED_TRACE(k.scene);
         UseScene(k.scene);
         int calls = 0;
@@ -158,7 +161,7 @@ TEST_F(OnSpawnTruckTest, SceneLinksAreRaisedOutsideTheMenuOnly) {
         if (k.wired) {
             EXPECT_EQ(seen, s);
         }
-        EXPECT_EQ(cam->enabled(), k.wired);
+        EXPECT_EQ(cam->enabled(), k.cameraOn);
         OnSpawnTruck::OnWireScene.UnsubscribeAll(this);
     }
 }

@@ -15,13 +15,14 @@ class Store;
 namespace commands {
 
 // One registration function per group, called by RegisterScriptCommands.
-void RegisterWaitCommands();    // commands_waits.cpp: wait, wait-scene
-void RegisterUiCommands();      // commands_ui.cpp: click, type, toggle, slide, key, hold, release
-void RegisterTouchCommands();   // commands_touch.cpp: touch, tap, tilt
-void RegisterExpectCommands();  // commands_expect.cpp: expect-*
-void RegisterWaitTwins();       // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
-void RegisterStoreCommands();   // commands_store.cpp: set-pref, set-field, remember
-void RegisterOutputCommands();  // commands_output.cpp: dump, screenshot, help
+void RegisterWaitCommands();      // commands_waits.cpp: wait, wait-scene
+void RegisterUiCommands();        // commands_ui.cpp: click, type, toggle, slide, key, hold, release
+void RegisterTouchCommands();     // commands_touch.cpp: touch, tap, tilt
+void RegisterExpectCommands();    // commands_expect.cpp: expect-*
+void RegisterWaitTwins();         // commands_waits.cpp: wait-text, wait-field, ... (expect-* twins)
+void RegisterStoreCommands();     // commands_store.cpp: set-pref, set-field, remember
+void RegisterOutputCommands();    // commands_output.cpp: dump, screenshot, help
+void RegisterNetStatsCommands();  // net_stats_command.cpp: net-stats-start, net-stats
 
 // A real tap on `button` through the input's touches (touch-only play): fails naming what
 // lies over the button when the touch would not reach it. Call once a frame with the same

@@ -37,6 +37,7 @@ void RegisterScriptCommands() {
     commands::RegisterStoreCommands();
     commands::RegisterOutputCommands();
     RegisterDriveCommands();
+    commands::RegisterNetStatsCommands();
 }
 
 void RegisterCommand(ScriptCommand command) {

@@ -4,8 +4,9 @@
 // What a listed value reads as: numbers, bools, strings and enums as themselves; object
 // handles as the object; vectors, std::arrays and math vectors as lists; records (types with
 // BOLEIA_RECORD) as their fields, also through a pointer or a shared_ptr (none reads as null);
-// anything else as null. A getter listed with its call, `Preview()`, reads as its result under
-// the name `Preview` — for values the behaviour computes or keeps class-wide behind a function.
+// a wrapper with FieldValueOf() as what that returns; anything else as null. A getter listed with
+// its call, `Preview()`, reads as its result under the name `Preview` — for values the behaviour
+// computes or keeps class-wide behind a function.
 //
 // Writing goes through the same list: AssignField (set-field in scripts) walks it with
 // references and sets the field of that name from a text. Numbers, bools ("true", "false"),

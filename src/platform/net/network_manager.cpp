@@ -13,6 +13,10 @@
 //   [SECTION] Diagnostics
 #include "platform/net/network_manager.h"
 
+#include <time.h>
+
+#include <chrono>
+
 #include <algorithm>
 
 #include "platform/net/net_system.h"
@@ -227,10 +231,24 @@ void NetworkManager::StopLocal(bool notifyTransport) {
 }
 
 // [SECTION] Frame: receive, tick, send
+namespace {
+// This thread's CPU time, in milliseconds: what the layer costs, not what the scheduler adds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
 void NetworkManager::BeginFrame() {
     if (!IsListening() || !transport_) return;
+    const double start = ThreadCpuMs();
     TransportEvent ev;
-    while (IsListening() && transport_->PollEvent(&ev)) Handle(ev);
+    while (IsListening() && transport_->PollEvent(&ev)) {
+        if (ev.type == TransportEvent::Type::Data) bytesReceived_ += ev.payload.size();
+        Handle(ev);
+    }
+    handlingMs_ += ThreadCpuMs() - start;
 }
 
 void NetworkManager::EndFrame() {
@@ -239,8 +257,18 @@ void NetworkManager::EndFrame() {
     tickAccumulator_ += world().time().unscaledDeltaTime;
     if (tickAccumulator_ + 1e-9 < interval) return;
     tickAccumulator_ = std::min(tickAccumulator_ - interval, interval);  // no bursts after stalls
+    const double start = ThreadCpuMs();
     Tick();
     FlushBatches();
+    if (tickMs_.size() >= 100000) tickMs_.erase(tickMs_.begin(), tickMs_.begin() + 50000);
+    tickMs_.push_back(float(handlingMs_ + ThreadCpuMs() - start));
+    handlingMs_ = 0;
+}
+
+void NetworkManager::ResetStatistics() {
+    tickMs_.clear();
+    handlingMs_ = 0;
+    bytesReceived_ = 0;
 }
 
 void NetworkManager::Tick() {

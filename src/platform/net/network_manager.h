@@ -57,10 +57,15 @@ enum class NetworkLogLevel { Developer = 0, Normal = 1, Error = 2, Nothing = 3 }
 
 struct NetworkConfig {
     NetworkPrefabs Prefabs;
-    Prefab PlayerPrefab;     // spawned as each client's player object when set
-    uint32_t TickRate = 30;  // network ticks per second
+    Prefab PlayerPrefab;           // spawned as each client's player object when set
+    uint32_t TickRate = 30;        // network ticks per second
     uint32_t ProtocolVersion = 2;  // 2: object state sections, coded transforms
-    int GarbageLimit = 3;  // malformed messages from a peer before it is dropped
+    int GarbageLimit = 3;          // malformed messages from a peer before it is dropped
+    // Server calls a client may make per second (with twice that as a burst); beyond it its
+    // calls are dropped, and a client that keeps on (FloodDropCalls dropped without a pause)
+    // is disconnected.
+    int MaxServerRpcsPerSecond = 400;
+    int FloodDropCalls = 800;
     NimbusTransport* NetworkTransport = nullptr;  // null = the one on the manager's object
 };
 
@@ -136,6 +141,12 @@ public:
     // from the server. For tests of the decoder; the game never needs it.
     void SendRawForTesting(uint64_t clientId, const Bytes& packet, bool reliable = true);
     uint64_t PayloadBytesSent() const;
+    uint64_t PayloadBytesReceived() const { return bytesReceived_; }
+    // The layer's own main-thread CPU time per network tick: what it spent handling arrivals
+    // since the previous tick plus the tick itself (collecting, encoding, sending), in
+    // milliseconds; past 100,000 samples the oldest half is dropped.
+    const std::vector<float>& TickMilliseconds() const { return tickMs_; }
+    void ResetStatistics();
 
     // [SECTION] Hooks
     void Awake() override;
@@ -169,6 +180,9 @@ private:
         bool approved = false;
         bool synced = false;
         int garbage = 0;
+        double callTokens = -1;  // server calls it may still make now; -1: not started
+        double callsRefilledAt = 0;
+        int callsDropped = 0;                // since its budget was last full
         std::unordered_set<uint64_t> known;  // objects it has been told about
         // Arguments of the last reliable call each way, for RpcRepeat sections, and the
         // latest reliable calls each way, oldest first, for Again sections.
@@ -210,6 +224,7 @@ private:
     bool HandleObjectState(uint32_t transportId, uint8_t channel, ByteReader& body);
     int HandleAgain(Peer& peer, uint8_t channel, const proto::Section& s);
     static void Remember(std::vector<CallKey>& history, const CallKey& key);
+    bool WithinCallBudget(Peer& peer);  // server: false drops the call (and maybe the peer)
     bool RunRpc(Peer& peer, NetworkObject& o, uint16_t behaviour, uint16_t rpc, ByteReader& args);
     void ForgetCalls(uint64_t objectId);
     Bytes VariablesSection(NetworkBehaviour& b, uint64_t forClient, bool* any);
@@ -247,7 +262,11 @@ private:
         Bytes section;
     };
     std::unordered_map<uint64_t, std::vector<Forward>> forwards_;  // by object id
+    std::vector<uint32_t> pendingDrops_;  // server: peers dropped while their packet was read
     double tickAccumulator_ = 0;
+    uint64_t bytesReceived_ = 0;
+    double handlingMs_ = 0;  // since the last tick
+    std::vector<float> tickMs_;
     std::string waitingScene_;  // client: the scene the server asked for, until loaded
     bool sceneTransition_ = false;
     NimbusTransport* transport_ = nullptr;

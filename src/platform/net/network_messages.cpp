@@ -59,6 +59,10 @@ void NetworkManager::HandleData(uint32_t tid, uint8_t channel, const Bytes& payl
                               : HandleClientSide(channel, type, body);
         });
     if (!ok && IsListening() && peers_.count(tid)) Garbage(tid, "malformed packet");
+    std::vector<uint32_t> drops;
+    drops.swap(pendingDrops_);
+    for (uint32_t gone : drops)
+        if (IsServer() && peers_.count(gone)) OnPeerGone(gone);
 }
 
 void NetworkManager::Garbage(uint32_t tid, const std::string& why) {
@@ -337,11 +341,43 @@ bool NetworkManager::RunRpc(Peer& peer, NetworkObject& o, uint16_t behaviour, ui
     if (index >= b->rpcs_.size() || b->rpcs_[index]->kind() != wanted) return false;
     RpcBase* rpc = b->rpcs_[index];
     if (!IsServer()) return rpc->Invoke(args, ServerClientId);
+    if (!WithinCallBudget(peer)) return true;  // dropped: counted, not malformed
     if (rpc->requiresOwnership() && o.owner_ != peer.clientId) {
         OwnershipError();
         return true;
     }
     return rpc->Invoke(args, peer.clientId);
+}
+
+bool NetworkManager::WithinCallBudget(Peer& peer) {
+    if (peer.clientId == ServerClientId) return true;
+    const double rate = std::max(1, networkConfig.MaxServerRpcsPerSecond);
+    const double now = world().time().unscaledTime;
+    if (peer.callTokens < 0) {
+        peer.callTokens = rate * 2;
+        peer.callsRefilledAt = now;
+    }
+    peer.callTokens = std::min(rate * 2, peer.callTokens + (now - peer.callsRefilledAt) * rate);
+    peer.callsRefilledAt = now;
+    if (peer.callTokens >= rate * 2) peer.callsDropped = 0;
+    if (peer.callTokens >= 1) {
+        peer.callTokens -= 1;
+        return true;
+    }
+    if (peer.callsDropped++ == 0)
+        LogAt(NetworkLogLevel::Normal, LogLevel::Warning,
+              "[NET] Client " + std::to_string(peer.clientId) +
+                  " sends too many server calls; its calls are dropped");
+    if (peer.callsDropped >= std::max(1, networkConfig.FloodDropCalls)) {
+        LogAt(NetworkLogLevel::Error, LogLevel::Error,
+              "[NET] Dropping client " + std::to_string(peer.clientId) + ": flooding server calls");
+        peer.callsDropped = 0;
+        const uint32_t tid = peer.transportId;
+        // After this call's message: the peer's state goes with it.
+        transport_->DisconnectPeer(tid);
+        pendingDrops_.push_back(tid);
+    }
+    return false;
 }
 
 void NetworkManager::SyncClient(Peer& peer) {

@@ -1,6 +1,7 @@
 // Transform replication: thresholds on the authority, one-tick interpolation on receivers.
 #include "platform/net/network_transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/net/network_manager.h"
@@ -147,6 +148,20 @@ bool NetworkTransform::ApplyState(ByteReader& r) {
     if (!codec::ReadUpdate(r, base_, &flags)) return false;
     // The baseline follows every update, even on a copy that does not move the object.
     if (CanCommitToTransform() || !enabled()) return true;
+    if (BufferedInterpolation && Interpolate && !(flags & codec::kTeleport)) {
+        if (queue_.empty() && t_ >= 1) waited_ = 0;
+        queue_.push_back(FromBaseline());
+        while (queue_.size() > kBufferMax) queue_.pop_front();
+        if (!hasTarget_) {  // nothing shown yet: start where the first update says
+            target_ = queue_.front();
+            queue_.pop_front();
+            hasTarget_ = true;
+            t_ = 1;
+            Put(target_);
+        }
+        return true;
+    }
+    queue_.clear();
     target_ = FromBaseline();
     hasTarget_ = true;
     if (!Interpolate || (flags & codec::kTeleport)) {
@@ -160,10 +175,35 @@ bool NetworkTransform::ApplyState(ByteReader& r) {
 }
 
 void NetworkTransform::Update() {
-    if (!hasTarget_ || t_ >= 1 || CanCommitToTransform()) return;
+    if (!hasTarget_ || CanCommitToTransform()) return;
     NetworkManager* m = GetNetworkManager();
     const float rate = m ? float(m->networkConfig.TickRate) : 30.f;
-    t_ = std::min(1.f, t_ + time().deltaTime * rate);
+    const float dt = time().deltaTime;
+    if (BufferedInterpolation) {
+        if (t_ >= 1) {
+            if (queue_.empty()) return;
+            // From rest, wait for a second update (or one tick) so a late one finds a buffer.
+            waited_ += dt;
+            if (queue_.size() < kBufferTarget && waited_ * rate < 1) return;
+            from_ = Read();
+            target_ = queue_.front();
+            queue_.pop_front();
+            t_ = 0;
+        }
+        const float pace =
+            std::clamp(1.f + 0.1f * (float(queue_.size()) - float(kBufferTarget)), 0.85f, 1.3f);
+        t_ += dt * rate * pace;
+        while (t_ >= 1 && !queue_.empty()) {  // the next segment starts where this one ends
+            t_ -= 1;
+            from_ = target_;
+            target_ = queue_.front();
+            queue_.pop_front();
+        }
+        t_ = std::min(t_, 1.f);
+    } else {
+        if (t_ >= 1) return;
+        t_ = std::min(1.f, t_ + dt * rate);
+    }
     State s;
     s.position = from_.position + (target_.position - from_.position) * t_;
     for (int i = 0; i < 3; ++i)

@@ -3,9 +3,12 @@
 // every other copy. Once per network tick the authority sends the axes that moved beyond
 // their threshold since the last send, quantised to 1 mm and 0.01 degree and coded against
 // the last update (transform_codec.h); they ride the tick's reliable packet with the calls
-// and values. Receivers interpolate over one tick. Disabling the component stops sending
-// and moving the object (updates still keep its baseline); enabling it sends a full state.
+// and values. Receivers interpolate over one tick (or, buffered, play updates back evenly).
+// Disabling the component stops sending and moving the object (updates still keep its baseline);
+// enabling it sends a full state.
 #pragma once
+
+#include <deque>
 
 #include "platform/net/network_behaviour.h"
 #include "platform/net/transform_codec.h"
@@ -22,6 +25,13 @@ public:
     float ScaleThreshold = 0.01f;
     bool Interpolate = true;
     bool InLocalSpace = false;
+    // Receivers play the updates back from a small buffer, one tick each, a little faster
+    // while more than two wait and a little slower while fewer do: updates that arrive
+    // bunched (a late packet, then two at once) still move the copy at an even pace. It costs
+    // about two ticks of delay. Off: each update is reached within one tick of its arrival.
+    bool BufferedInterpolation = false;
+    static constexpr size_t kBufferTarget = 2;
+    static constexpr size_t kBufferMax = 8;  // beyond this the oldest are skipped
 
     // Server authority by default; OwnerNetworkTransform answers false.
     virtual bool OnIsServerAuthoritative() const { return true; }
@@ -61,11 +71,14 @@ private:
     State from_;            // receiver: where the interpolation started
     float t_ = 1;           // receiver: interpolation progress 0..1
     bool hasTarget_ = false;
+    std::deque<State> queue_;  // receiver, buffered: updates not yet played
+    float waited_ = 0;         // receiver, buffered: seconds the first queued update has waited
 };
 
 // The owner moves the object and its copy is the authority.
 class OwnerNetworkTransform : public NetworkTransform {
 public:
+    OwnerNetworkTransform() { BufferedInterpolation = true; }
     bool OnIsServerAuthoritative() const override { return false; }
     const char* TypeName() const override { return "OwnerNetworkTransform"; }
 };

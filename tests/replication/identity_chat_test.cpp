@@ -1,0 +1,193 @@
+// Player names and the chat: the name cut and its default, tags shown to the others only, chat
+// lines named by the server, the own lines green, long messages cut, and rich text that stays
+// inside its own line.
+#include <algorithm>
+
+#include "platform/ui/rich_text.h"
+#include "replication/ChatManager.h"
+#include "replication/LocalWalker.h"
+#include "replication/PlayerIdentity.h"
+#include "replication/PlayerNameUI.h"
+#include "replication/PlayerNetworkFollow.h"
+#include "replication/sync_fixture.h"
+
+namespace boleia {
+namespace {
+
+using test::SyncPair;
+
+Prefab PlayerPrefab() {
+    return {
+        "JogadorTeste", [](GameObject& root) {
+            root.AddComponent<net::NetworkObject>();
+            root.AddComponent<PlayerIdentity>();
+            root.world().CreateObject("Etiqueta", &root.transform())->AddComponent<PlayerNameUI>();
+        }};
+}
+
+Prefab ChatPrefab() {
+    return {"ChatTeste", [](GameObject& root) {
+                root.AddComponent<net::NetworkObject>();
+                auto* chat = root.AddComponent<ChatManager>();
+                chat->chatDisplay = CreateText(&root.transform(), "chatDisplay", "");
+                chat->chatInput = CreateInputField(&root.transform(), "chatInput", "");
+            }};
+}
+
+struct Identity : SyncPair {
+    void SetUp() override {
+        SyncPair::SetUp();
+        for (auto* p : Peers()) {
+            p->manager->AddNetworkPrefab(PlayerPrefab());
+            p->manager->AddNetworkPrefab(ChatPrefab());
+        }
+    }
+    std::string NameOn(net::test::NetPeer& p, uint64_t id) {
+        return On<PlayerIdentity>(p, id)->GetPlayerName();
+    }
+    PlayerNameUI* Tag(net::test::NetPeer& p, uint64_t id) {
+        return On<PlayerIdentity>(p, id)->gameObject().GetComponentInChildren<PlayerNameUI>(true);
+    }
+};
+
+TEST_F(Identity, NamesAreCutToWholeLettersAndDefaultToJogador) {
+    // The client typed no name; the host typed 16 two-byte letters (32 bytes).
+    host->t->store().SetString("PLAYER_NAME", "ÁÉÍÓÚÂÊÔÃÕÇÀÜÏÖË");
+    const uint64_t hostPlayer = Spawn(PlayerPrefab(), 0);
+    const uint64_t clientPlayer = Spawn(PlayerPrefab(), 1);
+    Run(0.3);
+    EXPECT_EQ(NameOn(*client, hostPlayer), "ÁÉÍÓÚÂÊÔÃÕÇÀÜÏ") << "the first 14 letters";
+    EXPECT_EQ(NameOn(*host, clientPlayer), "Jogador");
+    // Tags: every other player's shown with the name, the own one hidden.
+    EXPECT_TRUE(Tag(*client, hostPlayer)->shown);
+    EXPECT_EQ(Tag(*client, hostPlayer)->text->text, "ÁÉÍÓÚÂÊÔÃÕÇÀÜÏ");
+    EXPECT_FALSE(Tag(*host, hostPlayer)->shown);
+    EXPECT_TRUE(Tag(*host, clientPlayer)->shown);
+    EXPECT_FALSE(Tag(*client, clientPlayer)->shown);
+}
+
+TEST(NameTag, APointInFrontProjectsOnScreenAndOneBehindDoesNot) {
+    test::TestWorld t;
+    auto* cam = t.world().CreateObject("Camera")->AddComponent<Camera>();
+    Vector2 at;
+    ASSERT_TRUE(PlayerNameUI::Project(*cam, Vector3(0, 0, 10), {1280, 720}, &at));
+    EXPECT_NEAR(at.x, 640, 0.01f);
+    EXPECT_NEAR(at.y, 360, 0.01f);
+    ASSERT_TRUE(PlayerNameUI::Project(*cam, Vector3(1, 1, 10), {1280, 720}, &at));
+    EXPECT_GT(at.x, 640) << "right of the centre";
+    EXPECT_LT(at.y, 360) << "above it (y grows downwards)";
+    EXPECT_FALSE(PlayerNameUI::Project(*cam, Vector3(0, 0, -10), {1280, 720}, &at));
+}
+
+TEST(ChatText, LinesAreColouredByWhoSentThem) {
+    EXPECT_EQ(ChatManager::ChatLine("oi", "Ana", false), "<color=#FFFFFF>Ana: oi</color>\n");
+    EXPECT_EQ(ChatManager::ChatLine("oi", "Ana", true), "<color=#00FF00>Você: oi</color>\n");
+}
+
+TEST(ChatText, AMessagesRichTextStaysInsideItsLine) {
+    struct Case {
+        const char* message;
+        const char* contained;
+    };
+    const Case cases[] = {
+        {"<color=red>vermelho</color> normal", "<color=red>vermelho</color> normal"},
+        {"<color=red>sem fim", "<color=red>sem fim</color>"},
+        {"<b>negrito", "<b>negrito</b>"},
+        {"<color=red><b>dois", "<color=red><b>dois</b></color>"},
+        {"fecha</color> demais", "<color=#FFFFFF>fecha</color> demais"},
+        {"<color", "<color"},
+        {"a < b > c", "a < b > c"},
+        {"<color=naoexiste>x", "<color=naoexiste>x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChatManager::ContainRichText(c.message, "#FFFFFF"), c.contained) << c.message;
+    // Whatever a message holds, the next line keeps its own colour and is not bold.
+    for (const char* bad : {"<color=red>", "<b>", "</color></color>", "<color", "<color=#f00"}) {
+        std::string display =
+            ChatManager::ChatLine(bad, "Ana", false) + ChatManager::ChatLine("depois", "Bia", true);
+        std::vector<TextRun> runs = ParseRichText(display, Color::White(), false);
+        auto it = std::find_if(runs.begin(), runs.end(), [](const TextRun& r) {
+            return r.text.find("depois") != std::string::npos;
+        });
+        ASSERT_NE(it, runs.end()) << bad;
+        const TextRun& last = *it;
+        EXPECT_EQ(last.color, Color(0, 1, 0, 1)) << bad;
+        EXPECT_FALSE(last.bold) << bad;
+    }
+}
+
+TEST_F(Identity, ChatLinesAreNamedByTheServerAndTheOwnLineIsGreen) {
+    const uint64_t chat = Spawn(ChatPrefab(), 0);
+    const uint64_t hostPlayer = Spawn(PlayerPrefab(), 0);
+    (void)hostPlayer;
+    host->world().MakeCurrent();
+    auto* hostChat = On<ChatManager>(*host, chat);
+    hostChat->chatInput->SetText("Olá, <b>pessoal");
+    hostChat->SendChatMessage();
+    auto* clientChat = On<ChatManager>(*client, chat);
+    ASSERT_TRUE(
+        net::test::StepAll(Peers(), [&] { return !clientChat->chatDisplay->text.empty(); }));
+    EXPECT_EQ(clientChat->chatDisplay->text,
+              "<color=#FFFFFF>Jogador: Olá, <b>pessoal</b></color>\n");
+    EXPECT_EQ(hostChat->chatDisplay->text, "<color=#00FF00>Você: Olá, <b>pessoal</b></color>\n");
+    EXPECT_EQ(hostChat->chatInput->text(), "") << "cleared for the next one";
+
+    // The client has no player object: it is named by its id. Blanks send nothing; a long
+    // message is cut on the server.
+    client->world().MakeCurrent();
+    clientChat->chatInput->SetText("   ");
+    clientChat->SendChatMessage();
+    EXPECT_EQ(clientChat->chatInput->text(), "   ") << "kept, not sent";
+    clientChat->SendChatServerRpc(std::string(1000, 'x'));
+    ASSERT_TRUE(net::test::StepAll(
+        Peers(), [&] { return hostChat->chatDisplay->text.find("ID 1") != std::string::npos; }));
+    const std::string line =
+        "<color=#FFFFFF>ID 1: " + std::string(ChatManager::kMaxMessageBytes, 'x') + "</color>\n";
+    EXPECT_NE(hostChat->chatDisplay->text.find(line), std::string::npos);
+}
+
+Prefab ProxyPrefab() {
+    return {"PedestreTeste", [](GameObject& root) {
+                root.AddComponent<net::NetworkObject>();
+                root.AddComponent<net::OwnerNetworkTransform>();
+                GameObject* body = root.world().CreateObject("Corpo", &root.transform());
+                auto* animator = root.AddComponent<ProxyAnimator>();
+                animator->body = &body->transform();
+                auto* f = root.AddComponent<PlayerNetworkFollow>();
+                f->visual = body;
+                f->animator = animator;
+            }};
+}
+
+TEST_F(Identity, TheProxyWalkerFollowsTheOwnersWalkerAndHidesWithIt) {
+    for (auto* p : Peers()) p->manager->AddNetworkPrefab(ProxyPrefab());
+    client->world().MakeCurrent();
+    GameObject* walker = client->world().CreateObject("Motorista");
+    walker->tag = "Player";
+    walker->transform().SetPosition(Vector3(5, 0, 7));
+    LocalWalker::Current().walker = walker;
+    LocalWalker::Current().currentState = [] { return 2; };  // dancing
+    const uint64_t id = Spawn(ProxyPrefab(), 1);
+    auto* theirs = On<PlayerNetworkFollow>(*host, id);
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] {
+        return glm::length(theirs->transform().position() - Vector3(5, 0, 7)) < 0.01f;
+    }));
+    EXPECT_FALSE(On<PlayerNetworkFollow>(*client, id)->visual->activeSelf()) << "the owner's own";
+    EXPECT_TRUE(theirs->visual->activeSelf());
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return theirs->animState.Value() == 2; }));
+    EXPECT_TRUE(theirs->animator->GetBool("Dance"));
+    for (const char* other : {"Idle", "Walk", "Run"})
+        EXPECT_FALSE(theirs->animator->GetBool(other));
+
+    walker->SetActive(false);  // gone into the truck
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return !theirs->visual->activeSelf(); }));
+    walker->SetActive(true);
+    ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return theirs->visual->activeSelf(); }));
+    theirs->ApplyAnimation(7);
+    for (const char* p : {"Idle", "Walk", "Dance", "Run"})
+        EXPECT_FALSE(theirs->animator->GetBool(p));
+    LocalWalker::Current() = {};
+}
+
+}  // namespace
+}  // namespace boleia
