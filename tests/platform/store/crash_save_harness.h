@@ -114,8 +114,31 @@ inline int ReadState(const Store& store, std::string& why) {
     return n;
 }
 
+// The time of one save on the file system of `scratch` (a folder made and removed here), in
+// microseconds: the kills are spread over a few of these.
+inline long MicrosPerSave(const std::filesystem::path& scratch) {
+    constexpr int kSaves = 20;
+    long micros = 1000;
+    {
+        Store store(scratch);
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 1; n <= kSaves; ++n) {
+            WriteState(store, n);
+            store.Save();
+        }
+        micros = long(std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count() /
+                      kSaves);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return std::max(micros, 1L);
+}
+
 struct Figures {
     int kills = 0;
+    int fromStart = 0;        // kills timed from the fork rather than from the first save
     int beforeFirstSave = 0;  // killed before it completed a save of this round
     int midWrite = 0;         // a temporary file was on disk when it died
     int renameLanded = 0;     // the save it died in had already replaced the file
@@ -142,11 +165,14 @@ inline void WriteRecord(int fd, char kind, int n) {
 }
 
 // The child: saves in a loop until it is killed. Never returns.
-[[noreturn]] inline void RunChild(const std::filesystem::path& dir, int out, rlim_t sizeLimit) {
-    if (sizeLimit > 0) {
+[[noreturn]] inline void RunChild(const std::filesystem::path& dir, int out, bool fullDisk,
+                                  rlim_t sizeLimit) {
+    if (fullDisk) {
         // Every refused save logs an error; the parent reads the verdict from the pipe.
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) ::dup2(null, STDERR_FILENO);
+    }
+    if (sizeLimit > 0) {
         // As a full disk: the write fails with EFBIG instead of the process dying.
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
@@ -163,7 +189,8 @@ inline void WriteRecord(int fd, char kind, int n) {
         if (store.Save()) {
             ++n;
             WriteRecord(out, 'S', n);
-        } else if (Log::Contains("Store: could not save") && Log::Contains("File too large")) {
+        } else if (Log::Contains("Store: could not save") &&
+                   (Log::Contains("File too large") || Log::Contains("No space left on device"))) {
             WriteRecord(out, 'F', n + 1);
         } else {
             WriteRecord(out, 'X', n + 1);  // failed without saying why
@@ -184,10 +211,16 @@ public:
         std::filesystem::create_directories(dir_);
     }
 
-    // One child, killed at a random moment up to `maxDelayMicros` after it started (after its
-    // first refused save in a disk-full round). `sizeLimit` > 0 makes it a disk-full round: the
-    // limit must be below the size of the file.
+    // One child, killed at a random moment up to `maxDelayMicros` after its first reported
+    // save or refusal (one in ten ordinary rounds: after the fork). `sizeLimit` > 0 makes it a
+    // disk-full round: the limit must be below the size of the file.
     void Round(Figures& f, long maxDelayMicros, rlim_t sizeLimit = 0) {
+        Round(f, maxDelayMicros, sizeLimit > 0, sizeLimit);
+    }
+    // A round on a disk that is really full (a small file system filled up by the caller).
+    void FullDiskRound(Figures& f, long maxDelayMicros) { Round(f, maxDelayMicros, true, 0); }
+
+    void Round(Figures& f, long maxDelayMicros, bool fullDisk, rlim_t sizeLimit) {
         const std::string before = detail::ReadAll(dir_ / "prefs.json");
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -204,14 +237,17 @@ public:
         }
         if (child == 0) {
             ::close(fds[0]);
-            detail::RunChild(dir_, fds[1], sizeLimit);
+            detail::RunChild(dir_, fds[1], fullDisk, sizeLimit);
         }
         ::close(fds[1]);
         Reader reader(fds[0]);
-        if (sizeLimit > 0) {
-            // The kill must land among failing saves: wait for the first refusal.
+        // Most kills land among the saves: wait for the first save (or refusal) to be reported.
+        // One in ten is timed from the fork, so some hit the start itself (the load, the
+        // removal of an earlier kill's temporary file). A disk-full kill always waits.
+        const bool fromStart = !fullDisk && std::uniform_int_distribution<int>(0, 9)(random_) == 0;
+        if (!fromStart) {
             reader.PumpUntil(std::chrono::steady_clock::now() + std::chrono::seconds(20),
-                             [&] { return reader.failed + reader.silent > 0 || reader.last > 0; });
+                             [&] { return reader.saves + reader.failed + reader.silent > 0; });
         }
         const long delay = std::uniform_int_distribution<long>(0, maxDelayMicros)(random_);
         reader.PumpUntil(std::chrono::steady_clock::now() + std::chrono::microseconds(delay),
@@ -227,10 +263,11 @@ public:
             f.Problem("the child ended by itself (status " + std::to_string(status) + ")");
         }
         f.saves += reader.saves;
-        if (reader.saves == 0) ++f.beforeFirstSave;
+        if (fromStart) ++f.fromStart;
+        if (!fullDisk && reader.saves == 0) ++f.beforeFirstSave;
         const int reported = reader.last > 0 ? reader.last : seq_;
 
-        if (sizeLimit > 0) {
+        if (fullDisk) {
             ++f.diskFullRounds;
             f.failedSaves += reader.failed;
             if (reader.failed == 0)
@@ -252,7 +289,7 @@ public:
                 f.Problem("kill " + std::to_string(f.kills) + ": prefs.json is empty or not JSON");
             }
         }
-        if (sizeLimit > 0 && raw != before) {
+        if (fullDisk && raw != before) {
             ++f.damaged;
             f.Problem("kill " + std::to_string(f.kills) + ": the full disk changed prefs.json");
         }

@@ -73,10 +73,9 @@ TEST(CrashSaves, KilledAtRandomMomentsKeepsOneWholeSave) {
     TempDir temp;
     crash_saves::Figures f;
     crash_saves::Runner runner(temp.path() / "data", 2112);
-    runner.Round(f, 100000);  // a first long round times one save
-    ASSERT_GT(f.saves, 0) << Report(f);
-    const long maxDelay = 3 * long(100000 / f.saves) + 2000;
+    const long maxDelay = 3 * crash_saves::MicrosPerSave(temp.path() / "timing");
     while (f.kills < 30) runner.Round(f, maxDelay);
+    EXPECT_GT(f.saves, 0) << Report(f);
 
     EXPECT_EQ(f.damaged, 0) << Report(f);
     EXPECT_EQ(f.leftovers, 0) << Report(f);
