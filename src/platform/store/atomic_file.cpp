@@ -12,6 +12,19 @@
 namespace boleia {
 namespace {
 
+constexpr const char* kTempInfix = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;  // the XXXXXX mkstemp replaces
+
+bool IsTempSuffix(std::string_view suffix) {
+    if (suffix.size() != kTempSuffixLength) return false;
+    for (const char c : suffix) {
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
+
 std::string Reason(const char* step, int err) {
     return std::string(step) + ": " + std::strerror(err);
 }
@@ -40,7 +53,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error, unsigned mode) {
     // mkstemp in the target's own folder: rename is only atomic within one file system.
-    std::string pattern = target.string() + ".tmp-XXXXXX";
+    std::string pattern = target.string() + kTempInfix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
@@ -72,6 +85,27 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes
         ::close(dirFd);
     }
     return true;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = target.filename().string() + kTempInfix;
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kTempSuffixLength || name.rfind(prefix, 0) != 0 ||
+            !IsTempSuffix(std::string_view(name).substr(prefix.size()))) {
+            continue;
+        }
+        // lstat, not stat: a link with this name is not ours to follow or remove.
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 ReadResult ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string* error) {

@@ -15,6 +15,13 @@ namespace boleia {
 bool WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error, unsigned mode = 0600);
 
+// Removes the temporary files an interrupted WriteFileAtomic of `target` left beside it (a crash
+// between creating and renaming one). Only regular files in target's own folder named exactly
+// "<target's name>.tmp-" plus the six letters or digits of a temporary name are touched; links,
+// folders and every other name stay. Returns how many were removed. Call it before the first
+// write of `target`, while nothing else writes it.
+int RemoveStaleTemporaries(const std::filesystem::path& target);
+
 enum class ReadResult { Ok, Missing, Failed };
 
 // Reads the whole file into `out`. Missing: there is no such file (no error text);

@@ -97,6 +97,12 @@ Store::Store(std::filesystem::path dataDir)
 }
 
 void Store::Load() {
+    // One store per folder, and this one has not saved yet: any temporary file of ours here is
+    // what a save cut short by a crash or a kill left behind.
+    if (const int removed = RemoveStaleTemporaries(file_); removed > 0) {
+        Log::Info("Store: removed " + std::to_string(removed) +
+                  " temporary file(s) of an interrupted save beside " + Quoted(file_) + ".");
+    }
     json root;
     std::string problem;
     switch (ReadJsonFile(file_, root, &problem)) {

@@ -2,7 +2,8 @@
 // choices), kept in <dataDir>/prefs.json.
 //
 // Changes live in memory until Save, which the game calls when it wants them on disk; Save
-// replaces the file atomically, so a crash keeps either the old or the new contents. A damaged
+// replaces the file atomically, so a crash keeps either the old or the new contents. A save cut
+// short can leave its temporary file (prefs.json.tmp-XXXXXX); the next start removes it. A damaged
 // file is never lost: it is logged, renamed to prefs.json.damaged-<yyyyMMdd_HHmmss> and the
 // store starts empty. Each value keeps its type: reading a key as another type gives the
 // default, and a Set of another type replaces the value and its type. Keys and strings are
