@@ -294,7 +294,7 @@ void AddDrivingHud(World& world, Transform* canvas) {
     // Room for the HUD buttons other screens add (a ride's screen, ...): a row at the right,
     // under the gear selector, clear of every other control.
     GameObject* extras = world.CreateObject("BotoesExtras", c);
-    Rect(*extras)->SetAnchored(topRight, {-30, 360}, {340, 70}, topRight);
+    Rect(*extras)->SetAnchored(topRight, {-30, 360}, {480, 70}, topRight);
     auto* row = extras->AddComponent<LayoutGroup>();
     row->horizontalLayout = true;
     row->padding = 0;

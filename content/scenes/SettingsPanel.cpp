@@ -91,7 +91,7 @@ ScreenshotTaker* AddScreenshotTaker(World& world) {
     return world.CreateObject("ScreenshotTaker")->AddComponent<ScreenshotTaker>();
 }
 
-void AddSettingsPanel(Transform* parent, float trafficRowY) {
+void AddSettingsPanel(Transform* parent, bool worldCard) {
     World& world = parent->world();
     GameObject* root = CreatePanel(parent, "PainelAjustes", palette::kPanel, 18);
     Transform* panel = &root->transform();
@@ -171,18 +171,26 @@ void AddSettingsPanel(Transform* parent, float trafficRowY) {
     Rect(*back)->SetAnchored({1, 0}, {-32, 280}, {292, 72}, {1, 0});
     BindClick(back, settings, [](controls::Settings& s) { s.LoadMenu(); });
 
-    // [SECTION] Traffic on or off, the last row (the world's spawner when there is one). On the
+    // [SECTION] Traffic on or off (the world's spawner when there is one). On the
     // spawner, which is always active, so that the stored choice applies from the start and not
     // only once the panel is first opened.
-    kit::PlaceLabel(panel, "TituloTransito", "Trânsito", kCaptionFont, {32, trafficRowY},
-                    kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
     TrafficSpawner* spawner = world.FindObjectOfType<TrafficSpawner>(true);
     auto* traffic = (spawner ? &spawner->gameObject() : root)->AddComponent<TrafficManager>();
     traffic->trafficSpawner = spawner;
-    traffic->toggleOn =
-        kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, trafficRowY}, kWideChoiceSize);
-    traffic->toggleOff =
-        kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, trafficRowY}, kWideChoiceSize);
+    if (worldCard) {
+        constexpr float kRowY = 520;
+        kit::PlaceLabel(panel, "TituloTransito", "Trânsito", kCaptionFont, {32, kRowY},
+                        kCaptionSize, TextAnchor::MiddleLeft, palette::kMuted);
+        traffic->toggleOn =
+            kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {280, kRowY}, kWideChoiceSize);
+        traffic->toggleOff =
+            kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {530, kRowY}, kWideChoiceSize);
+    } else {  // where the world's mirror and menu buttons stand
+        traffic->toggleOn =
+            kit::PlaceToggle(panel, "toggleOn", "Com trânsito", {836, 184}, {292, 56});
+        traffic->toggleOff =
+            kit::PlaceToggle(panel, "toggleOff", "Sem trânsito", {836, 256}, {292, 56});
+    }
 }
 
 }  // namespace boleia

@@ -16,8 +16,9 @@ namespace boleia {
 // "toggleOn" / "toggleOff" ("Com trânsito", "Sem trânsito", beside the frame-rate line) is a
 // TrafficManager's, on the world's TrafficSpawner when there is one (else on the panel: the
 // choice is only stored).
-// `trafficRowY`: where the traffic row goes (the world's card has a day-length row at 448).
-void AddSettingsPanel(Transform* parent, float trafficRowY = 448);
+// `worldCard`: the world's settings card, a row taller than the menu's page (the traffic
+// choice gets a row of its own there; in the menu it stands in the right-hand column).
+void AddSettingsPanel(Transform* parent, bool worldCard = false);
 
 // The "Duração do dia" row of a world's settings card (`card`: the 1160 x 560 card holding the
 // panel, under the frame-rate line): a slider "sliderDuracaoDia" of whole real minutes bound to

@@ -162,7 +162,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
     kit::FillWindow(*settings);
     GameObject* card = world.CreateObject("Cartao", &settings->transform());
     Rect(*card)->SetAnchored({0.5f, 0.5f}, {0, 0}, {1160, 632});
-    AddSettingsPanel(&card->transform(), 520);
+    AddSettingsPanel(&card->transform(), true);
     if (auto* dayLength = world.FindObjectOfType<DayLengthSetting>(true))
         AddDayLengthRow(&card->transform(), *dayLength);
     content::AddSkinSettings(&card->transform());  // the driver's skin picture

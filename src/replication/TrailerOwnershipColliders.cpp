@@ -26,8 +26,7 @@ void TrailerOwnershipColliders::Awake() {
     for (Rigidbody* r : gameObject().GetComponentsInChildren<Rigidbody>(true)) rbs.push_back(r);
     luzes.clear();
     GameObject& lampsRoot = trailer ? trailer->gameObject() : gameObject();
-    for (VehicleLamps* l : lampsRoot.GetComponentsInChildren<VehicleLamps>(true))
-        luzes.push_back(l);
+    for (Luzes* l : lampsRoot.GetComponentsInChildren<Luzes>(true)) luzes.push_back(l);
     Offline = net::NetworkManager::Singleton() == nullptr;
 }
 
@@ -139,10 +138,10 @@ void TrailerOwnershipColliders::RemoteStep(float dt) {
     if (!Engatado) {
         if (!t->carController) {
             t->carController = truck;
-            for (const Ref<VehicleLamps>& l : luzes)
-                if (VehicleLamps* lamp = l.get()) {
+            for (const Ref<Luzes>& l : luzes)
+                if (Luzes* lamp = l.get()) {
                     lamp->carController = truck;
-                    lamp->trailer = nullptr;
+                    lamp->isTrailer = false;  // follows that truck's lights directly
                 }
         }
         Engatado = true;

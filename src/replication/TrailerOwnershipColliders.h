@@ -22,7 +22,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_trailer.h"
 #include "replication/RemoteValues.h"
-#include "truck/VehicleLamps.h"
+#include "truck/Luzes.h"
 
 namespace boleia {
 
@@ -41,7 +41,7 @@ public:
     bool Offline = false;
     bool Engatado = false;
     std::vector<float> wheelWorldY;  // over the trailer's origin (see the top)
-    std::vector<Ref<VehicleLamps>> luzes;
+    std::vector<Ref<Luzes>> luzes;
 
     using RW = net::NetworkVariableWritePermission;
     using RR = net::NetworkVariableReadPermission;

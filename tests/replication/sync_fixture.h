@@ -15,7 +15,7 @@
 #include "replication/BasicTruckSync.h"
 #include "replication/CargaSyncAuto.h"
 #include "replication/TrailerOwnershipColliders.h"
-#include "truck/VehicleLamps.h"
+#include "truck/Luzes.h"
 
 namespace boleia::test {
 
@@ -52,7 +52,9 @@ inline Prefab SyncTrailerPrefab() {
                 auto* t = root.AddComponent<VehicleTrailer>();
                 GameObject* legs = root.world().CreateObject("Legs", &root.transform());
                 t->legs = legs;
-                root.AddComponent<VehicleLamps>()->trailer = t;
+                auto* lamp = root.AddComponent<Luzes>();
+                lamp->isTrailer = true;
+                lamp->_TruckTrailer = t;
                 auto* o = root.AddComponent<TrailerOwnershipColliders>();
                 o->trailer = t;
                 o->enableScripts.push_back(t);

@@ -72,7 +72,7 @@ TEST_F(TrailerSync, TheRemoteCopyShowsLegsUntilTheOwnersTruckIsCoupledThenTiesIt
     EXPECT_EQ(remoteTrailer->carController.get(), remoteTruck);
     ASSERT_FALSE(theirs->luzes.empty());
     EXPECT_EQ(theirs->luzes[0]->carController.get(), remoteTruck);
-    EXPECT_FALSE(theirs->luzes[0]->trailer) << "the lamps follow the truck directly";
+    EXPECT_FALSE(theirs->luzes[0]->isTrailer) << "the lamps follow the truck directly";
 
     On<VehicleController>(*client, truck)->trailerCoupled = false;
     ASSERT_TRUE(net::test::StepAll(Peers(), [&] { return !remoteTrailer->attached; }));
