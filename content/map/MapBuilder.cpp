@@ -7,6 +7,7 @@
 #include "content/map/MapLayout.h"
 #include "content/map/MapMarkers.h"
 #include "content/map/MapVisuals.h"
+#include "content/map/RoadServices.h"
 #include "controls/DayLengthSetting.h"
 #include "jobs/DepotSite.h"
 #include "jobs/DepotYard.h"
@@ -157,6 +158,7 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     BuildDepots(*root, layout, yards);
     AddMapVisuals(world, *root, layout, field);
     AddMapMarkers(*root, layout);
+    AddRoadServices(*root, layout);  // tolls, fuel stations, speed cameras
     world.EndBuild();
     return true;
 }
