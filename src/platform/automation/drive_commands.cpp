@@ -72,9 +72,12 @@ RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
     }
 }
 
-void RouteDriver::HoldAt(const Vector3& point) {
+void RouteDriver::HoldAt(const Vector3& point, const Vector3& forward) {
     holding_ = true;
     hold_ = point;
+    Vector2 f(forward.x, forward.z);
+    f = glm::length(f) > 1e-4f ? glm::normalize(f) : Vector2(0, 1);
+    holdForward_ = Vector3(f.x, 0, f.y);
 }
 
 void RouteDriver::PassThrough(const Vector3& point) {
@@ -180,9 +183,8 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     // Held (a closed barrier ahead): a planned stop at the hold point, full brake there.
     float holdLimit = std::numeric_limits<float>::infinity();
     if (holding_) {
-        Vector3 heading = v->transform().forward();
         Vector3 rel = hold_ - p;
-        float dh = rel.x * heading.x + rel.z * heading.z > 0 ? Flat(p, hold_) : 0;
+        float dh = std::max(0.f, rel.x * holdForward_.x + rel.z * holdForward_.z);
         holdLimit = dh <= settings_.stopDistanceM
                         ? 0
                         : std::max(std::sqrt(2 * settings_.decelerationMs2 *
@@ -351,7 +353,12 @@ bool StepCheckpoints(DriveJob& job, RouteDriver& d) {
             d.ClearHold();
             return false;
         }
-        d.HoldAt(c.position);
+        // Only near it: far away the way may still open (and the road may wind).
+        if (Flat(p, c.position) > 250) {
+            d.ClearHold();
+            return false;
+        }
+        d.HoldAt(c.position, c.forward);
         bool standing = v->speed / 3.6f < 0.15f && std::abs(along) <= c.halfLengthM;
         if (!standing) return false;
         if (Tolls() == TollMode::Stop) return true;

@@ -61,8 +61,9 @@ public:
     // Gives the controls back to the player (keys or touch).
     void Release();
 
-    // Stops at `point` (ahead on the path) and stands there until ClearHold: a closed barrier.
-    void HoldAt(const Vector3& point);
+    // Stops at `point` and stands there until ClearHold: a closed barrier across a way that
+    // runs along `forward` (the distance left is measured along it).
+    void HoldAt(const Vector3& point, const Vector3& forward);
     void ClearHold() { holding_ = false; }
     bool holding() const { return holding_; }
     // Drives through the goal's approach at cruise speed and, once `point` is behind, brakes
@@ -88,7 +89,7 @@ private:
     float wheelbaseM_ = 4;
     float targetSpeed_ = 0;
     bool holding_ = false;
-    Vector3 hold_{0};
+    Vector3 hold_{0}, holdForward_{0, 0, 1};
     bool passing_ = false, passed_ = false;
     Vector3 pass_{0};
 };
