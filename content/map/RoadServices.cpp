@@ -11,6 +11,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_settings.h"
 #include "road/BarrierTurn.h"
 #include "road/CancelaStrayTrigger.h"
 #include "road/Pedagio.h"
@@ -258,11 +260,13 @@ void AddPumps(Transform* t, Vector3 at, Vector3 dir, Vector3 out, const Parts& p
         kit::AddBox(i, "Visor", parts.box, {0.72f, 0.35f, 0.5f}, {0, 1.5f, z}, parts.dark);
     }
     Solid(*island, {1.0f, 1.9f, 7}, {0, 0.95f, 0});
-    GameObject* roof = Placed(t, "Cobertura", at - out * 3.f, dir);
-    kit::AddBox(&roof->transform(), "Teto", parts.box, {9, 0.5f, 14}, {0, 6.2f, 0}, parts.canopy);
-    kit::AddBox(&roof->transform(), "Pilar", parts.box, {0.35f, 6, 0.35f},
-                {0, 3, 0}, parts.concrete);
-    (void)out;
+    // The roof over the pumps, reaching a little over the pump lane.
+    GameObject* roof = Placed(t, "Cobertura", at - out * 0.5f, dir);
+    kit::AddBox(&roof->transform(), "Teto", parts.box, {4.5f, 0.4f, 12}, {0, 6.4f, 0},
+                parts.canopy);
+    for (float z : {-5.f, 5.f})
+        kit::AddBox(&roof->transform(), "Pilar", parts.box, {0.3f, 6.2f, 0.3f},
+                    {0, 3.1f, z}, parts.concrete);
 }
 
 PostoSystem* AddStation(Transform* parent, std::string name, int n) {
@@ -377,9 +381,9 @@ void AddCityCamera(Transform* parent, const CityLayout& c, const RoadProfileData
     Radar* r = AddCamera(parent, "Radar_" + c.id, mid, dir, right, 2 * street.HalfWidth(),
                          street.HalfWidth() + 0.8f, 60, parts);
     // Posted on both approaches.
-    LimitSign(&r->transform(), "PlacaIda", a + dir * 4.f + right * (street.HalfWidth() + 0.6f),
+    LimitSign(&r->transform(), "PlacaIda", a + dir * 12.f + right * (street.HalfWidth() + 0.6f),
               -dir, 60, parts);
-    LimitSign(&r->transform(), "PlacaVolta", b - dir * 4.f - right * (street.HalfWidth() + 0.6f),
+    LimitSign(&r->transform(), "PlacaVolta", b - dir * 12.f - right * (street.HalfWidth() + 0.6f),
               dir, 60, parts);
 }
 
@@ -443,6 +447,7 @@ void AddRoadServices(GameObject& root, const MapLayout& layout) {
         if (h.lengthM / 1000.f * layout.kmScale > 200 && h.centre.size() > 40)
             AddHighwayStation(stations, h, 0.35f, n++, parts);
 
+    for (const CityLayout& c : layout.cities) AddCityCamera(cameras, c, layout.streetProfile, parts);
     const float limits[] = {80, 90, 100, 110};
     int k = 0;
     for (const HighwayLayout& h : layout.highways) {
@@ -450,9 +455,10 @@ void AddRoadServices(GameObject& root, const MapLayout& layout) {
         AddHighwayCameras(cameras, h, 0.2f, limits[size_t(k) % 4], h.lengthM > 1500, parts);
         ++k;
     }
-    for (const CityLayout& c : layout.cities) AddCityCamera(cameras, c, layout.streetProfile, parts);
 
     SetDriveCheckpointSource(ListTollLanes);
+    // The map's kilometres are shown x kmScale: the tank empties over shown distances.
+    VehicleSettings::Get().fuelDistanceScale = layout.kmScale;
 }
 
 }  // namespace boleia::content

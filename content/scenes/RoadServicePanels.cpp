@@ -50,22 +50,23 @@ GameObject* AddFinePanel(Transform* root) {
 }
 
 GameObject* AddCameraNotice(Transform* root, Radar& proto) {
-    GameObject* card = kit::PlaceCard(root, "PainelRadar", kTop, {0, kTopY - 20}, {560, 250});
+    GameObject* card = kit::PlaceCard(root, "PainelRadar", kTop, {0, kTopY - 10}, {490, 226});
     Transform* c = &card->transform();
-    Title(c, "Multa de trânsito", 560, kRed);
+    Title(c, "Multa de trânsito", 490, kRed);
+    // The photo: square, grey until a camera takes one.
     GameObject* photo = kit::PlacePanel(c, "imagemTruck", Color{0.5f, 0.5f, 0.5f, 1}, 6,
-                                        {0, 0}, {20, 58}, {176, 176});
+                                        {0, 0}, {18, 56}, {156, 156});
     proto.imagemTruck = photo->GetComponent<Image>();
     auto row = [&](const char* name, const char* label, float y) {
-        kit::PlaceLabel(c, std::string("Rotulo_") + name, label, 20, {212, y}, {150, 36},
+        kit::PlaceLabel(c, std::string("Rotulo_") + name, label, 20, {188, y}, {136, 34},
                         TextAnchor::MiddleLeft, palette::kMuted);
-        return kit::PlaceLabel(c, name, "", 24, {362, y}, {180, 36}, TextAnchor::MiddleRight);
+        return kit::PlaceLabel(c, name, "", 23, {324, y}, {148, 34}, TextAnchor::MiddleRight);
     };
-    proto.textoValorMulta = row("textoValorMulta", "Valor", 60);
+    proto.textoValorMulta = row("textoValorMulta", "Valor", 56);
     proto.textoValorMulta->bold = true;
-    proto.textoVelocidadeAtual = row("textoVelocidadeAtual", "Velocidade", 104);
-    proto.textoVelocidadeDaVia = row("textoVelocidadeDaVia", "Limite da via", 148);
-    proto.textoNaturezaMulta = row("textoNaturezaMulta", "Infração", 192);
+    proto.textoVelocidadeAtual = row("textoVelocidadeAtual", "Velocidade", 96);
+    proto.textoVelocidadeDaVia = row("textoVelocidadeDaVia", "Limite da via", 136);
+    proto.textoNaturezaMulta = row("textoNaturezaMulta", "Infração", 176);
     card->SetActive(false);
     return card;
 }
@@ -99,7 +100,7 @@ void AddFuelPanel(PostoSystem& posto, Transform* root, GameObject* emptyTank, Bu
     posto.btnOut = kit::PlaceButton(c, "Abastecer", "Abastecer", kGreen, {0, 1}, {24, -16},
                                     {200, 56}, 24);
     posto.turnOffEngine = kit::PlaceButton(c, "TurnOffEngine", "Desligar motor", kRed, {0, 1},
-                                           {24, -16}, {200, 56}, 24);
+                                           {24, -16}, {240, 56}, 22);
     posto.turnOffEngine->gameObject().SetActive(false);
     posto.closeBtn =
         kit::PlaceButton(c, "Close", "Fechar", kGrey, {1, 1}, {-24, -16}, {160, 56}, 24);

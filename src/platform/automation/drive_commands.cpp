@@ -175,10 +175,11 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     }
 
     // Past the pass point of a drive-through: brake to a stop where it stands.
-    if (passing_ && !passed_) {
-        Vector3 heading = v->transform().forward();
-        Vector3 rel = pass_ - p;
-        passed_ = rel.x * heading.x + rel.z * heading.z < 0;
+    // (on the last leg, which starts at the pass point, and beyond that point along it).
+    if (passing_ && !passed_ && path_.size() >= 2 && segment_ + 2 >= path_.size()) {
+        Vector3 leg = path_.back() - path_[path_.size() - 2];
+        Vector3 rel = p - pass_;
+        passed_ = rel.x * leg.x + rel.z * leg.z >= 0;
     }
     // Held (a closed barrier ahead): a planned stop at the hold point, full brake there.
     float holdLimit = std::numeric_limits<float>::infinity();
@@ -482,8 +483,8 @@ bool Stop(CommandCall& call) {
                    [](const RouteDriver&) { return std::string("still moving after 120 s"); });
 }
 
-// drive-through REF [S]: the route to a point well beyond REF, cut about 30 m past the point
-// of the route nearest to REF; the driver keeps its speed up to there, then stops.
+// drive-through REF [S]: the route to REF and on 30 m the way it arrives; the driver keeps its
+// speed up to REF, then brakes to a stop.
 bool DriveThrough(CommandCall& call) {
     World& world = call.world;
     const std::vector<std::string>& words = call.words;
@@ -503,36 +504,14 @@ bool DriveThrough(CommandCall& call) {
         const Vector3 ref = r.object->transform().position();
         std::vector<Vector3> path;
         if (!PlanDrive(world, from, ref, path, &call.failure)) return true;
-        // The way the road runs at REF, from the route's approach, then a route beyond it.
+        // On through REF the way the route arrives at it, 30 m further.
         Vector3 dir = path.size() >= 2 ? path.back() - path[path.size() - 2] : ref - from;
         dir.y = 0;
         if (glm::length(dir) < 1e-3f) dir = v->transform().forward();
         dir = glm::normalize(Vector3(dir.x, 0, dir.z));
-        if (!PlanDrive(world, from, ref + dir * 80.f, path, &call.failure)) return true;
-        path.pop_back();  // the far goal itself lies off the lane
-        size_t at = 0;
-        float best = std::numeric_limits<float>::infinity();
-        Vector3 pass = ref;
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            Vector3 q = ClosestPointOnSegment(ref, path[i], path[i + 1], nullptr);
-            if (float d = Flat(ref, q); d < best) best = d, at = i, pass = q;
-        }
-        std::vector<Vector3> cut(path.begin(), path.begin() + long(at) + 1);
-        cut.push_back(pass);
-        Vector3 last = pass;
-        float left = 30;
-        for (size_t i = at + 1; i < path.size() && left > 0; ++i) {
-            float len = Flat(last, path[i]);
-            Vector3 next = len > left ? last + (path[i] - last) * (left / len) : path[i];
-            left -= std::min(len, left);
-            cut.push_back(next);
-            last = next;
-        }
-        if (left > 0 && cut.size() >= 2) {
-            Vector3 tail = cut.back() - cut[cut.size() - 2];
-            tail.y = 0;
-            if (glm::length(tail) > 1e-3f) cut.push_back(cut.back() + glm::normalize(tail) * left);
-        }
+        const Vector3 pass = path.back();
+        std::vector<Vector3> cut = std::move(path);
+        cut.push_back(pass + dir * 30.f);
         job.checkpoints = CheckpointsOnPath(world, cut);
         job.nextCheckpoint = 0;
         job.driver = std::make_unique<RouteDriver>(*v, std::move(cut), ScriptDriveSettings());

@@ -66,8 +66,8 @@ public:
     void HoldAt(const Vector3& point, const Vector3& forward);
     void ClearHold() { holding_ = false; }
     bool holding() const { return holding_; }
-    // Drives through the goal's approach at cruise speed and, once `point` is behind, brakes
-    // to a stop at once (Arrived when standing): drive-through.
+    // Drives through `point` (the path's last but one) at cruise speed and, once past it on
+    // the last leg, brakes to a stop at once (Arrived when standing): drive-through.
     void PassThrough(const Vector3& point);
 
     float DistanceToGoalM() const;  // flat distance, metres; 0 for an empty path
