@@ -155,8 +155,8 @@ void LimitSign(Transform* parent, std::string name, Vector3 at, Vector3 facing, 
     GameObject* sign = Placed(parent, std::move(name), at, facing);
     Transform* t = &sign->transform();
     kit::AddBox(t, "Haste", parts.box, {0.1f, 2.4f, 0.1f}, {0, 1.2f, 0}, parts.steel);
-    GameObject* ring = kit::AddPart(t, "Aro", MeshBuilder::Cylinder(0.5f, 0.04f, 28), {parts.signRed},
-                                    {0, 2.6f, 0.06f});
+    GameObject* ring = kit::AddPart(t, "Aro", MeshBuilder::Cylinder(0.5f, 0.04f, 28),
+                                    {parts.signRed}, {0, 2.6f, 0.06f});
     ring->transform().SetLocalEulerAngles({90, 0, 0});
     GameObject* face = kit::AddPart(t, "Fundo", MeshBuilder::Cylinder(0.4f, 0.05f, 28),
                                     {parts.signWhite}, {0, 2.6f, 0.07f});
@@ -233,10 +233,10 @@ void AddPlaza(Transform* parent, const HighwayLayout& h, float fraction, const P
         // The way round the booths: a paved strip beyond the shoulder, with the fine zone at
         // the barrier line. Only an unpaid passage leads there.
         const float outer = half + lw * float(p.lanesPerDirection) + p.shoulder;
-        GameObject* bypass = Apron(t, side > 0 ? "DesvioIda" : "DesvioVolta", h, i - 9, i + 9,
-                                   side, outer - 0.4f, outer + 6.5f, parts);
-        GameObject* fine = Placed(&bypass->transform(), "Multa",
-                                  s.at + right * (outer + 2.2f), dir);
+        GameObject* bypass = Apron(t, side > 0 ? "DesvioIda" : "DesvioVolta", h, i - 9, i + 9, side,
+                                   outer - 0.4f, outer + 6.5f, parts);
+        GameObject* fine =
+            Placed(&bypass->transform(), "Multa", s.at + right * (outer + 2.2f), dir);
         Zone(*fine, {8.5f, 5, 5});
         fine->AddComponent<PedagioMulta>();
     }
@@ -265,8 +265,8 @@ void AddPumps(Transform* t, Vector3 at, Vector3 dir, Vector3 out, const Parts& p
     kit::AddBox(&roof->transform(), "Teto", parts.box, {4.5f, 0.4f, 12}, {0, 6.4f, 0},
                 parts.canopy);
     for (float z : {-5.f, 5.f})
-        kit::AddBox(&roof->transform(), "Pilar", parts.box, {0.3f, 6.2f, 0.3f},
-                    {0, 3.1f, z}, parts.concrete);
+        kit::AddBox(&roof->transform(), "Pilar", parts.box, {0.3f, 6.2f, 0.3f}, {0, 3.1f, z},
+                    parts.concrete);
 }
 
 PostoSystem* AddStation(Transform* parent, std::string name, int n) {
@@ -335,10 +335,10 @@ Radar* AddCamera(Transform* parent, std::string name, Vector3 zoneAt, Vector3 di
     Solid(*pole, {0.2f, 4.4f, 0.2f}, {0, 2.2f, 0});
     // The camera: a little back from the pole, looking at the zone from where the vehicle
     // comes, so the photo shows the front of the vehicle.
-    GameObject* camObject = kit::ChildAtWorld(&go->transform(), "Camera",
-                                              zoneAt + right * (poleOffset - 0.5f) +
-                                                  Vector3(0, 4.2f, 0) + dir * 2.f);
-    camObject->transform().LookAt(zoneAt - dir * 14.f + Vector3(0, 1.2f, 0));
+    GameObject* camObject =
+        kit::ChildAtWorld(&go->transform(), "Camera",
+                          zoneAt + right * (poleOffset - 0.5f) + Vector3(0, 4.2f, 0) + dir * 2.f);
+    camObject->transform().LookAt(zoneAt - dir * 10.f + Vector3(0, 0.8f, 0));
     auto* cam = camObject->AddComponent<Camera>();
     cam->fieldOfView = 38;
     cam->farClipPlane = 250;
@@ -371,20 +371,30 @@ void AddHighwayCameras(Transform* parent, const HighwayLayout& h, float fraction
     }
 }
 
+// A pair of cameras mid-block on a city street, one for each way, each with the limit posted
+// on its approach.
 void AddCityCamera(Transform* parent, const CityLayout& c, const RoadProfileData& street,
                    const Parts& parts) {
     if (c.streets.size() < 2 || c.streets.back().size() < 3) return;
     const auto& line = c.streets.back();
-    Vector3 a = line[1], b = line[2];
-    Vector3 dir = Flat(b - a), right = RightOf(dir);
-    Vector3 mid = (a + b) * 0.5f;
-    Radar* r = AddCamera(parent, "Radar_" + c.id, mid, dir, right, 2 * street.HalfWidth(),
-                         street.HalfWidth() + 0.8f, 60, parts);
-    // Posted on both approaches.
-    LimitSign(&r->transform(), "PlacaIda", a + dir * 12.f + right * (street.HalfWidth() + 0.6f),
-              -dir, 60, parts);
-    LimitSign(&r->transform(), "PlacaVolta", b - dir * 12.f - right * (street.HalfWidth() + 0.6f),
-              dir, 60, parts);
+    const Vector3 a = line[1], b = line[2], mid = (a + b) * 0.5f;
+    const float half = street.HalfWidth();
+    Radar* first = nullptr;
+    for (int k = 0; k < 2; ++k) {
+        const Vector3 from = k == 0 ? a : b;
+        Vector3 dir = Flat((k == 0 ? b : a) - from), right = RightOf(dir);
+        Radar* r =
+            AddCamera(parent, "Radar_" + c.id + "_" + std::to_string(k),
+                      mid + right * (half * 0.5f), dir, right, half, half * 0.5f + 0.8f, 60, parts);
+        LimitSign(&r->transform(), "Placa", from + dir * 12.f + right * (half + 0.6f), -dir, 60,
+                  parts);
+        if (first) {
+            first->outroRadarProximo = r;
+            r->outroRadarProximo = first;
+        } else {
+            first = r;
+        }
+    }
 }
 
 // [SECTION] The robot driver's toll lanes
@@ -442,12 +452,14 @@ void AddRoadServices(GameObject& root, const MapLayout& layout) {
             AddPlaza(plazas, *h, 0.55f, parts);
 
     int n = 0;
-    for (const CityLayout& c : layout.cities) AddCityStation(stations, c, layout.streetProfile, n++, parts);
+    for (const CityLayout& c : layout.cities)
+        AddCityStation(stations, c, layout.streetProfile, n++, parts);
     for (const HighwayLayout& h : layout.highways)
         if (h.lengthM / 1000.f * layout.kmScale > 200 && h.centre.size() > 40)
             AddHighwayStation(stations, h, 0.35f, n++, parts);
 
-    for (const CityLayout& c : layout.cities) AddCityCamera(cameras, c, layout.streetProfile, parts);
+    for (const CityLayout& c : layout.cities)
+        AddCityCamera(cameras, c, layout.streetProfile, parts);
     const float limits[] = {80, 90, 100, 110};
     int k = 0;
     for (const HighwayLayout& h : layout.highways) {

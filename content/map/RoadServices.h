@@ -9,7 +9,9 @@
 //                                Saida<side> (PedagioCloseTrigger), Desvio<side> (the way round
 //                                the booths) with PedagioMulta on its "Multa" zone
 //   Postos/Posto_<city or highway>  PostoSystem; Bomba<i> pump zones
-//   Radares/Radar_<place>_<i>    Radar with its camera "Camera", Placa<i> speed-limit signs
+//   Radares/Radar_<place>_<i>    Radar with its camera "Camera" and the speed-limit sign "Placa"
+//                                on its approach (cities: one per way, paired; highways: one or
+//                                a pair on the way out)
 #pragma once
 
 #include "content/map/MapLayout.h"

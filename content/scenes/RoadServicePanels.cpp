@@ -31,20 +31,19 @@ void AddTollPanel(Pedagio& plaza, Transform* root) {
     Transform* c = &card->transform();
     Title(c, "Pedágio", 460);
     plaza.valorTexto = kit::PlaceLabel(c, "valorTexto", "", 26, {24, 56}, {412, 70});
-    Button* pay = kit::PlaceButton(c, "PagarPedagio", "Pagar", kGreen, {0.5f, 1}, {0, -16},
-                                   {240, 56}, 26);
+    Button* pay =
+        kit::PlaceButton(c, "PagarPedagio", "Pagar", kGreen, {0.5f, 1}, {0, -16}, {240, 56}, 26);
     plaza.botaoPagamento = pay;
     plaza.painelPagamentoUI = card;
     card->SetActive(false);
 }
 
 GameObject* AddFinePanel(Transform* root) {
-    GameObject* card =
-        kit::PlaceCard(root, "PainelMulta", kTop, {0, kTopY}, {500, 170});
+    GameObject* card = kit::PlaceCard(root, "PainelMulta", kTop, {0, kTopY}, {500, 170});
     Transform* c = &card->transform();
     Title(c, "Multa por evasão de pedágio", 500, kRed);
-    kit::PlaceLabel(c, "Texto", "Você passou sem pagar o pedágio.\nMulta: R$ 195,00", 24,
-                    {24, 60}, {452, 90});
+    kit::PlaceLabel(c, "Texto", "Você passou sem pagar o pedágio.\nMulta: R$ 195,00", 24, {24, 60},
+                    {452, 90});
     card->SetActive(false);
     return card;
 }
@@ -54,8 +53,8 @@ GameObject* AddCameraNotice(Transform* root, Radar& proto) {
     Transform* c = &card->transform();
     Title(c, "Multa de trânsito", 490, kRed);
     // The photo: square, grey until a camera takes one.
-    GameObject* photo = kit::PlacePanel(c, "imagemTruck", Color{0.5f, 0.5f, 0.5f, 1}, 6,
-                                        {0, 0}, {18, 56}, {156, 156});
+    GameObject* photo = kit::PlacePanel(c, "imagemTruck", Color{0.5f, 0.5f, 0.5f, 1}, 6, {0, 0},
+                                        {18, 56}, {156, 156});
     proto.imagemTruck = photo->GetComponent<Image>();
     auto row = [&](const char* name, const char* label, float y) {
         kit::PlaceLabel(c, std::string("Rotulo_") + name, label, 20, {188, y}, {136, 34},
@@ -72,17 +71,16 @@ GameObject* AddCameraNotice(Transform* root, Radar& proto) {
 }
 
 GameObject* AddEmptyTankPanel(Transform* root, PostoSystem& first) {
-    GameObject* card =
-        kit::PlaceCard(root, "EmergencyFuel", kTop, {0, kTopY}, {520, 200});
+    GameObject* card = kit::PlaceCard(root, "EmergencyFuel", kTop, {0, kTopY}, {520, 200});
     Transform* c = &card->transform();
     Title(c, "Tanque vazio", 520, kRed);
     kit::PlaceLabel(c, "Texto", "Receba 100 litros de combustível.", 24, {24, 56}, {472, 40});
-    Button* ad = kit::PlaceButton(c, "EmergencyFuelRefilAD", "Ver anúncio", palette::kBlue,
-                                  {0, 1}, {24, -16}, {226, 56}, 24);
+    Button* ad = kit::PlaceButton(c, "EmergencyFuelRefilAD", "Ver anúncio", palette::kBlue, {0, 1},
+                                  {24, -16}, {226, 56}, 24);
     BindClick(ad, &first, [](PostoSystem& p) { p.EmergencyFuelRefilAD(); });
     // Without ads (desktop, no network) the tow truck brings the same 100 litres.
-    Button* help = kit::PlaceButton(c, "EmergencyFuelRefil", "Socorro", kGrey, {1, 1},
-                                    {-24, -16}, {226, 56}, 24);
+    Button* help = kit::PlaceButton(c, "EmergencyFuelRefil", "Socorro", kGrey, {1, 1}, {-24, -16},
+                                    {226, 56}, 24);
     BindClick(help, &first, [](PostoSystem& p) { p.EmergencyFuelRefil(); });
     card->SetActive(false);
     return card;
@@ -97,8 +95,8 @@ void AddFuelPanel(PostoSystem& posto, Transform* root, GameObject* emptyTank, Bu
     posto.lValorOut = kit::PlaceLabel(c, "lValorOut", "", 26, {24, 58}, {432, 40});
     posto.totalValorOut = kit::PlaceLabel(c, "totalValorOut", "", 26, {24, 100}, {432, 40},
                                           TextAnchor::MiddleLeft, palette::kAccent);
-    posto.btnOut = kit::PlaceButton(c, "Abastecer", "Abastecer", kGreen, {0, 1}, {24, -16},
-                                    {200, 56}, 24);
+    posto.btnOut =
+        kit::PlaceButton(c, "Abastecer", "Abastecer", kGreen, {0, 1}, {24, -16}, {200, 56}, 24);
     posto.turnOffEngine = kit::PlaceButton(c, "TurnOffEngine", "Desligar motor", kRed, {0, 1},
                                            {24, -16}, {240, 56}, 22);
     posto.turnOffEngine->gameObject().SetActive(false);
@@ -148,8 +146,7 @@ void AddRoadServicePanels(World& world, Transform* canvas) {
             ad = b->gameObject().GetComponent<Button>();
         Transform* controls = canvas->Find("ControlesMoveis");
         for (PostoSystem* posto : stations)
-            AddFuelPanel(*posto, root, empty, ad,
-                         controls ? &controls->gameObject() : nullptr);
+            AddFuelPanel(*posto, root, empty, ad, controls ? &controls->gameObject() : nullptr);
     }
 }
 

@@ -61,7 +61,7 @@ void Pedagio::AtivarPagamento(int index) {
     if (GameObject* panel = painelPagamentoUI.get()) panel->SetActive(true);
     if (Text* text = valorTexto.get())
         text->text = Format("Eixos: {0}\nValor do Pedágio: R$ {1:F2}", ContarEixos(),
-                             CalcularValorPedagio());
+                            CalcularValorPedagio());
 }
 
 void Pedagio::DesativarPainel() {

@@ -22,7 +22,7 @@ public:
 
     // One lane; its place in `cancelas` is its index.
     struct Cancelas {
-        Ref<Collider> trigger;  // the payment zone (a trigger); none: the lane never charges
+        Ref<Collider> trigger;   // the payment zone (a trigger); none: the lane never charges
         Ref<Transform> cancela;  // the arm that turns
         float angle = -90;       // open angle, degrees, on eixoRotacao
         EixoRotacao eixoRotacao = EixoRotacao::X;

@@ -35,9 +35,8 @@ void PostoSystem::Start() {
             if (PostoSystem* s = self.get()) s->Close();
         };
     }
-    if (Button* off = turnOffEngine.get()) BindClick(off, this, [](PostoSystem& s) {
-            s.TurnOffEngine();
-        });
+    if (Button* off = turnOffEngine.get())
+        BindClick(off, this, [](PostoSystem& s) { s.TurnOffEngine(); });
 }
 
 VehicleController* PostoSystem::Vehicle() const {
@@ -103,8 +102,8 @@ Routine PostoSystem::Abastecer(float valor) {
     Ref<VehicleController> vehicle = Vehicle();
     while (VehicleController* v = vehicle.get()) {
         if (!(v->fuelTank + kMargemCheioL < v->fuelTankCapacity)) break;
-        v->fuelTank =
-            std::min(v->fuelTankCapacity, v->fuelTank + world().time().deltaTime * kLitrosPorSegundo);
+        v->fuelTank = std::min(v->fuelTankCapacity,
+                               v->fuelTank + world().time().deltaTime * kLitrosPorSegundo);
         if (Button* b = btnOut.get()) b->interactable = false;
         if (Button* b = closeBtn.get()) b->interactable = false;
         co_await NextFrame{};
@@ -125,9 +124,22 @@ void PostoSystem::Close() {
 }
 
 void PostoSystem::StopTruck(bool stop, VehicleController* vehicle) {
+    // Releasing also lets go of a vehicle held before (the player may have changed vehicle).
+    if (VehicleController* held = frozen_.get(); !stop && held && held != vehicle)
+        if (Rigidbody* rb = held->rigidbody()) rb->constraints = RigidbodyConstraints::None;
+    if (!stop) frozen_ = nullptr;
     if (!vehicle) return;
     if (Rigidbody* rb = vehicle->rigidbody())
         rb->constraints = stop ? RigidbodyConstraints::FreezeAll : RigidbodyConstraints::None;
+    if (stop) frozen_ = vehicle;
+}
+
+void PostoSystem::OnDisable() {
+    if (VehicleController* v = frozen_.get()) {
+        StopTruck(false, v);
+        ShowTruckCanvas(true);
+        if (GameObject* c = canvas.get()) c->SetActive(false);
+    }
 }
 
 // [SECTION] Empty tank

@@ -43,8 +43,8 @@ private:
 class PostoSystem : public Behaviour {
 public:
     struct Postos {
-        float cLitro = 0;        // reais per litre
-        Ref<GameObject> ponto;   // the zone object, with a trigger collider
+        float cLitro = 0;       // reais per litre
+        Ref<GameObject> ponto;  // the zone object, with a trigger collider
         BOLEIA_RECORD(cLitro, ponto)
     };
 
@@ -77,6 +77,8 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    // A station switched off or gone mid-fill leaves no frozen vehicle and no hidden HUD.
+    void OnDisable() override;
     BOLEIA_FIELDS(PostoSystem, postos, canvas, lValorOut, totalValorOut, btnOut, closeBtn,
                   turnOffEngine, truckCanvas, audioSource, abastecimentoClip, emergencyFuel,
                   btnEmergencyAds)
@@ -84,6 +86,7 @@ public:
 private:
     VehicleController* Vehicle() const;
     void ShowTruckCanvas(bool show);
+    Ref<VehicleController> frozen_;  // the vehicle this station holds still
 };
 
 }  // namespace boleia

@@ -69,8 +69,8 @@ render::Image Radar::FotografarPB() {
         photo.rgba.assign(size_t(kLadoFoto) * kLadoFoto * 4, 128);
     }
     for (size_t i = 0; i + 3 < photo.rgba.size(); i += 4) {
-        float grey = 0.299f * photo.rgba[i] + 0.587f * photo.rgba[i + 1] +
-                     0.114f * photo.rgba[i + 2];
+        float grey =
+            0.299f * photo.rgba[i] + 0.587f * photo.rgba[i + 1] + 0.114f * photo.rgba[i + 2];
         auto g = uint8_t(std::clamp(grey + 0.5f, 0.f, 255.f));
         photo.rgba[i] = photo.rgba[i + 1] = photo.rgba[i + 2] = g;
         photo.rgba[i + 3] = 255;
@@ -80,9 +80,15 @@ render::Image Radar::FotografarPB() {
 
 Routine Radar::TirarFotoPB() {
     multou = true;
+    // After this frame's poses are drawn: the photo shows the vehicle where the player saw it.
+    co_await EndOfFrame{};
     render::Image photo = FotografarPB();
     if (Image* shown = imagemTruck.get()) {
-        shown->texture = render::Texture::Deferred(std::move(photo), {});
+        // Uploaded now where there is a window; kept in memory (and uploaded on first use)
+        // where there is none.
+        std::string error;
+        std::shared_ptr<render::Texture> texture = render::Texture::FromImage(photo, &error);
+        shown->texture = texture ? texture : render::Texture::Deferred(std::move(photo), {});
         shown->color = Color::White();
     }
     ++showing_;

@@ -34,8 +34,8 @@ bool ZoneVisitors::Exit(GameObject& vehicle) {
 }
 
 int ZoneVisitors::count() const {
-    return int(std::count_if(inside_.begin(), inside_.end(),
-                             [](const auto& e) { return bool(e.first); }));
+    return int(
+        std::count_if(inside_.begin(), inside_.end(), [](const auto& e) { return bool(e.first); }));
 }
 
 }  // namespace boleia

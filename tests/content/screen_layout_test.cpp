@@ -266,11 +266,11 @@ TEST(ScreenLayout, TheDrivingScreenAndItsPanelsFitEveryScreen) {
                     Panel("trabalho atual", "HudCanvas/Fretes/PainelTrabalhoAtual")});
 
     // The road services' panels come up over the driving controls, clear of them.
-    for (const char* path : {"HudCanvas/ServicosRodovia/PainelPedagio_Pedagio_imigrantes",
-                             "HudCanvas/ServicosRodovia/PainelMulta",
-                             "HudCanvas/ServicosRodovia/PainelRadar",
-                             "HudCanvas/ServicosRodovia/PainelPosto_Posto_sao_paulo",
-                             "HudCanvas/ServicosRodovia/EmergencyFuel"})
+    for (const char* path :
+         {"HudCanvas/ServicosRodovia/PainelPedagio_Pedagio_imigrantes",
+          "HudCanvas/ServicosRodovia/PainelMulta", "HudCanvas/ServicosRodovia/PainelRadar",
+          "HudCanvas/ServicosRodovia/PainelPosto_Posto_sao_paulo",
+          "HudCanvas/ServicosRodovia/EmergencyFuel"})
         for (int c : {0, 2, 3})
             CheckStates(t, {{path,
                              [path, c, controller](test::TestWorld& t) {

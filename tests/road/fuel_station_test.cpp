@@ -61,8 +61,8 @@ protected:
         panel->SetActive(false);
 
         auto def = content::FindVehicleDefinition("tractor_unit");
-        GameObject* o = w.Instantiate(content::MakeVehiclePrefab(*def), {60, 0.2f, 0},
-                                      QuaternionIdentity());
+        GameObject* o =
+            w.Instantiate(content::MakeVehiclePrefab(*def), {60, 0.2f, 0}, QuaternionIdentity());
         o->tag = "Truck";
         truck = o->GetComponent<VehicleController>();
         tw.StepSeconds(1);
@@ -202,6 +202,20 @@ TEST_F(FuelStation, AnEmptyTankShowsTheEmergencyPanelAndARefillHidesIt) {
     posto->EmergencyFuelRefil();
     EXPECT_FLOAT_EQ(truck->fuelTank, 100);
     EXPECT_FALSE(posto->emergencyFuel->activeSelf());
+}
+
+TEST_F(FuelStation, AStationSwitchedOffMidFillReleasesTheVehicleAndTheHud) {
+    truck->KillEngine();
+    truck->fuelTank = 100;
+    DriveIn();
+    ASSERT_TRUE(posto->btnOut->Press());
+    tw.Step(10);
+    ASSERT_EQ(truck->rigidbody()->constraints, RigidbodyConstraints::FreezeAll);
+    ASSERT_FALSE(hud->activeSelf());
+    posto->gameObject().SetActive(false);
+    EXPECT_EQ(truck->rigidbody()->constraints, RigidbodyConstraints::None);
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(posto->canvas->activeSelf());
 }
 
 }  // namespace

@@ -31,11 +31,26 @@ const std::vector<BehaviourMembers>& Table() {
         {"PedagioMulta", {"painelMulta"}},
         {"CancelaStrayTrigger", {"cancela", "anguloAbertura", "velocidade", "abriu"}},
         {"PostoSystem",
-         {"postos", "postos[0].cLitro", "postos[0].ponto", "canvas", "canvas/lValorOut",
-          "canvas/totalValorOut", "canvas/Abastecer", "canvas/Close", "canvas/TurnOffEngine",
-          "lValorOut", "totalValorOut", "btnOut", "closeBtn", "turnOffEngine", "truckCanvas",
-          "audioSource", "abastecimentoClip", "emergencyFuel",
-          "emergencyFuel/EmergencyFuelRefilAD", "emergencyFuel/EmergencyFuelRefil",
+         {"postos",
+          "postos[0].cLitro",
+          "postos[0].ponto",
+          "canvas",
+          "canvas/lValorOut",
+          "canvas/totalValorOut",
+          "canvas/Abastecer",
+          "canvas/Close",
+          "canvas/TurnOffEngine",
+          "lValorOut",
+          "totalValorOut",
+          "btnOut",
+          "closeBtn",
+          "turnOffEngine",
+          "truckCanvas",
+          "audioSource",
+          "abastecimentoClip",
+          "emergencyFuel",
+          "emergencyFuel/EmergencyFuelRefilAD",
+          "emergencyFuel/EmergencyFuelRefil",
           "btnEmergencyAds"}},
         {"PostoPoint", {"enter", "exit"}},
         {"Radar",
@@ -104,7 +119,7 @@ TEST_F(OfflineWorldWithAVehicle, TheMapCarriesThePlacedRoadServices) {
         }
         if (r->outroRadarProximo) ++paired;
     }
-    EXPECT_EQ(city, 10);
+    EXPECT_EQ(city, 20);  // one each way in every city
     EXPECT_GE(paired, 2);
 }
 

@@ -22,9 +22,12 @@ TEST(RadarGrades, BoundariesBelongToTheLowerGrade) {
         const char* grade;
         float fine;
     } cases[] = {
-        {66.0f, false, "", 0},           {66.1f, true, "Média", 130.16f},
-        {72.0f, true, "Média", 130.16f}, {72.1f, true, "Grave", 195.23f},
-        {90.0f, true, "Grave", 195.23f}, {90.1f, true, "Gravíssima", 880.41f},
+        {66.0f, false, "", 0},
+        {66.1f, true, "Média", 130.16f},
+        {72.0f, true, "Média", 130.16f},
+        {72.1f, true, "Grave", 195.23f},
+        {90.0f, true, "Grave", 195.23f},
+        {90.1f, true, "Gravíssima", 880.41f},
         {200.0f, true, "Gravíssima", 880.41f},
     };
     for (const Case& c : cases) {

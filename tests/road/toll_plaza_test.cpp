@@ -20,7 +20,7 @@ namespace {
 TEST(BarrierTurn, TakesTheShortestWayRound) {
     struct Case {
         float from, to, turn;
-    } cases[] = {{0, 90, 90},  {0, 270, -90}, {350, 10, 20},  {10, 350, -20},
+    } cases[] = {{0, 90, 90},  {0, 270, -90},  {350, 10, 20}, {10, 350, -20},
                  {90, 0, -90}, {270, 90, 180}, {0, -90, -90}, {360, 0, 0}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ShortestTurnDegrees(c.from, c.to), c.turn) << c.from << " -> " << c.to;
@@ -84,10 +84,10 @@ protected:
     Pedagio* Plaza() {
         GameObject* go = w().CreateObject("Pedagio");
         auto* p = go->AddComponent<Pedagio>();
-        p->cancelas.push_back({Zone("Faixa0", {0, 0, 0}, {4, 4, 12}), Arm("Braco0"), 90,
-                               Pedagio::EixoRotacao::X});
-        p->cancelas.push_back({Zone("Faixa1", {10, 0, 0}, {4, 4, 12}), Arm("Braco1"), 90,
-                               Pedagio::EixoRotacao::X});
+        p->cancelas.push_back(
+            {Zone("Faixa0", {0, 0, 0}, {4, 4, 12}), Arm("Braco0"), 90, Pedagio::EixoRotacao::X});
+        p->cancelas.push_back(
+            {Zone("Faixa1", {10, 0, 0}, {4, 4, 12}), Arm("Braco1"), 90, Pedagio::EixoRotacao::X});
         GameObject* panel = CreatePanel(canvas, "Painel", Color::White());
         p->painelPagamentoUI = panel;
         p->valorTexto = CreateText(&panel->transform(), "valorTexto", "");
@@ -119,8 +119,8 @@ TEST_F(RoadZones, AxlesAreHalfTheWheelsRoundedUpTrailerIncluded) {
     tw.Step();
     for (const Case& c : cases) {
         Rigidbody* truck = Body("Truck", {100, 0, 100}, c.truckWheels);
-        Rigidbody* trailer = c.trailerWheels ? Body("Trailer", {100, 0, 120}, c.trailerWheels)
-                                             : nullptr;
+        Rigidbody* trailer =
+            c.trailerWheels ? Body("Trailer", {100, 0, 120}, c.trailerWheels) : nullptr;
         EXPECT_EQ(p->ContarRodas(), c.truckWheels + c.trailerWheels);
         EXPECT_EQ(p->ContarEixos(), c.axles);
         EXPECT_FLOAT_EQ(p->CalcularValorPedagio(), c.toll);
@@ -252,7 +252,7 @@ TEST_F(RoadZones, TrafficBarrierOpensOnlyForTrafficThatStands) {
     gate->cancela = Arm("Braco");
     Rigidbody* car = Body("Traffic", {0, 0, -10});
     Body("Truck", {2.6f, 0, 0})->isKinematic = true;  // standing beside: not traffic
-    for (int i = 0; i < 1200; ++i) {  // 1 unit per second, through the zone
+    for (int i = 0; i < 1200; ++i) {                  // 1 unit per second, through the zone
         car->SetVelocity({0, 0, 1});
         tw.Step();
         ASSERT_FALSE(gate->abriu) << "opened at step " << i;

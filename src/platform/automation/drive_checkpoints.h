@@ -19,13 +19,13 @@
 namespace boleia {
 
 struct DriveCheckpoint {
-    std::string name;                // for failures: "Pedagio Imigrantes lane 1"
-    Vector3 position{0};             // where to stand: the middle of the zone
-    Vector3 forward{0, 0, 1};        // the way through (flat)
-    float halfLengthM = 4;           // standing within this of `position` along `forward`
-    float halfWidthM = 1.8f;         // a path this close to `position` runs through it
-    std::function<bool()> isOpen;    // the way through is clear now
-    std::function<void()> act;       // what a careful player does while standing there
+    std::string name;              // for failures: "Pedagio Imigrantes lane 1"
+    Vector3 position{0};           // where to stand: the middle of the zone
+    Vector3 forward{0, 0, 1};      // the way through (flat)
+    float halfLengthM = 4;         // standing within this of `position` along `forward`
+    float halfWidthM = 1.8f;       // a path this close to `position` runs through it
+    std::function<bool()> isOpen;  // the way through is clear now
+    std::function<void()> act;     // what a careful player does while standing there
 };
 
 using DriveCheckpointSource = std::function<void(World&, std::vector<DriveCheckpoint>&)>;

@@ -392,6 +392,15 @@ bool StepJob(World& world, std::string* failure, Late late) {
     }
     if (world.time().time >= job.deadline) {
         *failure = late(*d);
+        if (d->holding() && job.nextCheckpoint < job.checkpoints.size())
+            *failure +=
+                ", waiting at " + job.checkpoints[job.nextCheckpoint].name + " (its way is shut)";
+        if (VehicleController* v = d->vehicle()) {
+            char at[64];
+            Vector3 p = v->transform().position();
+            std::snprintf(at, sizeof at, " [vehicle at %.0f, %.0f]", p.x, p.z);
+            *failure += at;
+        }
         d->HoldBrakes();  // comes to rest by itself; the next drive takes over
         job.driver.reset();
         return true;
