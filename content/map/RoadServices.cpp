@@ -469,8 +469,10 @@ void AddRoadServices(GameObject& root, const MapLayout& layout) {
     }
 
     SetDriveCheckpointSource(ListTollLanes);
-    // The map's kilometres are shown x kmScale: the tank empties over shown distances.
-    VehicleSettings::Get().fuelDistanceScale = layout.kmScale;
+    // The map's kilometres are shown x kmScale (100): burning that much more per metre would
+    // empty a loaded truck's tank within one job, so the burn follows a tenth of it — a full
+    // tank lasts a few jobs and a long drive shows on the gauge.
+    VehicleSettings::Get().fuelDistanceScale = std::max(1.f, layout.kmScale / 10);
 }
 
 }  // namespace boleia::content

@@ -23,7 +23,7 @@ constexpr const char* kRoadServicesName = "ServicosRodovia";
 
 // Builds the services of `layout` under `root` and tells the robot driver where the toll lanes
 // are (drive_checkpoints.h); sets the fuel burn to the map's distance scale
-// (VehicleSettings::fuelDistanceScale = kmScale).
+// (VehicleSettings::fuelDistanceScale = kmScale / 10).
 void AddRoadServices(GameObject& root, const MapLayout& layout);
 
 // The price per litre of the n-th station (R$ 5,19 to 6,89, differing from station to station).

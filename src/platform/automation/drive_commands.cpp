@@ -175,17 +175,20 @@ RouteDriver::Status RouteDriver::Step(float dt) {
     }
 
     // Past the pass point of a drive-through: brake to a stop where it stands.
-    // (on the last leg, which starts at the pass point, and beyond that point along it).
+    // (on the last leg, which starts at the pass point, and just beyond that point along it).
     if (passing_ && !passed_ && path_.size() >= 2 && segment_ + 2 >= path_.size()) {
         Vector3 leg = path_.back() - path_[path_.size() - 2];
         Vector3 rel = p - pass_;
-        passed_ = rel.x * leg.x + rel.z * leg.z >= 0;
+        passed_ = rel.x * leg.x + rel.z * leg.z >= 0 && Flat(p, pass_) < 15;
     }
     // Held (a closed barrier ahead): a planned stop at the hold point, full brake there.
     float holdLimit = std::numeric_limits<float>::infinity();
     if (holding_) {
+        // Far off, the straight distance (never more than the way there: it only brakes
+        // sooner); close by, along the way through, so that standing past the point is 0.
         Vector3 rel = hold_ - p;
-        float dh = std::max(0.f, rel.x * holdForward_.x + rel.z * holdForward_.z);
+        float dh = Flat(p, hold_);
+        if (dh < 15) dh = std::max(0.f, rel.x * holdForward_.x + rel.z * holdForward_.z);
         holdLimit = dh <= settings_.stopDistanceM
                         ? 0
                         : std::max(std::sqrt(2 * settings_.decelerationMs2 *
@@ -398,7 +401,7 @@ bool StepJob(World& world, std::string* failure, Late late) {
         if (VehicleController* v = d->vehicle()) {
             char at[64];
             Vector3 p = v->transform().position();
-            std::snprintf(at, sizeof at, " [vehicle at %.0f, %.0f]", p.x, p.z);
+            std::snprintf(at, sizeof at, " [vehicle at %.0f, %.0f, %.1f km/h]", p.x, p.z, v->speed);
             *failure += at;
         }
         d->HoldBrakes();  // comes to rest by itself; the next drive takes over
