@@ -8,6 +8,7 @@
 #include "content/map/MapMarkers.h"
 #include "content/map/MapTraffic.h"
 #include "content/map/MapVisuals.h"
+#include "content/map/RoadServices.h"
 #include "controls/DayLengthSetting.h"
 #include "jobs/DepotSite.h"
 #include "jobs/DepotYard.h"
@@ -159,6 +160,7 @@ bool BuildMapWorld(World& world, const MapData& data, std::string& error) {
     AddMapVisuals(world, *root, layout, field);
     AddMapMarkers(*root, layout);
     AddMapRoadTraffic(world, *root, layout);
+    AddRoadServices(*root, layout);  // tolls, fuel stations, speed cameras
     world.EndBuild();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "content/online/RelayWorldObjects.h"
 #include "content/scenes/DrivingHud.h"
 #include "content/scenes/MinimapHud.h"
+#include "content/scenes/RoadServicePanels.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SettingsPanel.h"
 #include "content/scenes/SharedPanels.h"
@@ -191,6 +192,7 @@ WorldHud BuildWorldHud(World& world, const char* title, const char* menuButtonNa
         corridas->gpsMiniMap = world.FindObjectOfType<SetMiniMap>(true);
     }
     content::AddSeasonSystem(world, canvas, &card->transform());
+    AddRoadServicePanels(world, canvas);  // tolls, fines, speed cameras, fuel
     AddScreenshotTaker(world);
     content::AddOnFootWorld(world, canvas);  // walking, the photo mode, people in the cities
     return {canvas, pauseMenu, menuButton};

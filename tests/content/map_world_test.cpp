@@ -9,6 +9,7 @@
 #include "jobs/DepotSite.h"
 #include "platform/physics/physics.h"
 #include "platform/roads/road_network.h"
+#include "road/Pedagio.h"
 #include "road/RoadChunkGeometry.h"
 #include "road/RoadSign.h"
 #include "support/test_world.h"
@@ -115,9 +116,19 @@ TEST_F(MapWorld, SurfaceFollowsTheGradesOfTheData) {
 TEST_F(MapWorld, NothingCoversTheRoadsOrTheCities) {
     // Seen from above, the first surface along every highway is the road itself (where a
     // highway meets a city plate the two differ by a few centimetres at most).
+    // Toll plazas stand across their highways on purpose (booths, barriers, the roof).
+    std::vector<Vector3> plazas;
+    for (const Pedagio* plaza : tw.world().FindObjectsOfType<Pedagio>(true))
+        plazas.push_back(plaza->transform().position());
+    auto atPlaza = [&](const Vector3& p) {
+        for (const Vector3& q : plazas)
+            if (glm::length(Vector2(p.x - q.x, p.z - q.z)) < 40) return true;
+        return false;
+    };
     for (const HighwayLayout& h : layout.highways)
         for (size_t i = 0; i < h.centre.size(); i += 7) {
             const Vector3& p = h.centre[i];
+            if (atPlaza(p)) continue;
             bool atPlate =
                 glm::length(p - h.centre.front()) < 20 || glm::length(p - h.centre.back()) < 20;
             ASSERT_NEAR(SurfaceY(p.x, p.z), p.y, atPlate ? 0.1f : 0.03f) << h.id << " point " << i;

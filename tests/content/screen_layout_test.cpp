@@ -265,6 +265,23 @@ TEST(ScreenLayout, TheDrivingScreenAndItsPanelsFitEveryScreen) {
                     Panel("entrega", "HudCanvas/Fretes/PainelEntrega"),
                     Panel("trabalho atual", "HudCanvas/Fretes/PainelTrabalhoAtual")});
 
+    // The road services' panels come up over the driving controls, clear of them.
+    for (const char* path :
+         {"HudCanvas/ServicosRodovia/PainelPedagio_Pedagio_imigrantes",
+          "HudCanvas/ServicosRodovia/PainelMulta", "HudCanvas/ServicosRodovia/PainelRadar",
+          "HudCanvas/ServicosRodovia/PainelPosto_Posto_sao_paulo",
+          "HudCanvas/ServicosRodovia/EmergencyFuel"})
+        for (int c : {0, 2, 3})
+            CheckStates(t, {{path,
+                             [path, c, controller](test::TestWorld& t) {
+                                 controller(c)(t);
+                                 Show(t, path, true);
+                             },
+                             [path, controller](test::TestWorld& t) {
+                                 Show(t, path, false);
+                                 controller(0)(t);
+                             }}});
+
     // An open panel hides the driving controls and raises the shade that takes the touches.
     Show(t, "HudCanvas/MenuPausa", true);
     t.Step(2);

@@ -10,6 +10,7 @@
 #include "platform/automation/builtin_commands.h"
 #include "platform/automation/command_table.h"
 #include "platform/automation/couple_command.h"
+#include "platform/automation/drive_checkpoints.h"
 #include "platform/automation/ref_path.h"
 #include "platform/automation/touch_driver.h"
 #include "platform/input/input.h"
@@ -89,6 +90,21 @@ RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
     }
 }
 
+void RouteDriver::HoldAt(const Vector3& point, const Vector3& forward) {
+    holding_ = true;
+    hold_ = point;
+    Vector2 f(forward.x, forward.z);
+    f = glm::length(f) > 1e-4f ? glm::normalize(f) : Vector2(0, 1);
+    holdForward_ = Vector3(f.x, 0, f.y);
+}
+
+void RouteDriver::PassThrough(const Vector3& point) {
+    passing_ = true;
+    passed_ = false;
+    pass_ = point;
+    if (!pointSpeed_.empty()) pointSpeed_.back() = settings_.maxSpeedKmh / 3.6f;
+}
+
 float RouteDriver::DistanceToGoalM() const {
     const VehicleController* v = vehicle_.get();
     if (!v || path_.empty()) return 0;
@@ -140,6 +156,7 @@ float RouteDriver::SpeedLimitAhead(const Vector3& p) const {
         at = path_[i];
         limit = std::min(limit, std::sqrt(pointSpeed_[i] * pointSpeed_[i] + 2 * a * along));
     }
+    if (passing_) return limit;  // no stop planned before the pass point
     // The goal: a planned stop a little before it, then the crawl.
     float d = DistanceToGoalM();
     float stop = std::sqrt(2 * a * std::max(0.f, d - settings_.stopDistanceM));
@@ -181,14 +198,35 @@ RouteDriver::Status RouteDriver::Step(float dt) {
         steer = std::clamp(angle / std::max(maxAngle, 1.f), -1.f, 1.f);
     }
 
+    // Past the pass point of a drive-through: brake to a stop where it stands.
+    // (on the last leg, which starts at the pass point, and just beyond that point along it).
+    if (passing_ && !passed_ && path_.size() >= 2 && segment_ + 2 >= path_.size()) {
+        Vector3 leg = path_.back() - path_[path_.size() - 2];
+        Vector3 rel = p - pass_;
+        passed_ = rel.x * leg.x + rel.z * leg.z >= 0 && Flat(p, pass_) < 15;
+    }
+    // Held (a closed barrier ahead): a planned stop at the hold point, full brake there.
+    float holdLimit = std::numeric_limits<float>::infinity();
+    if (holding_) {
+        // Far off, the straight distance (never more than the way there: it only brakes
+        // sooner); close by, along the way through, so that standing past the point is 0.
+        Vector3 rel = hold_ - p;
+        float dh = Flat(p, hold_);
+        if (dh < 15) dh = std::max(0.f, rel.x * holdForward_.x + rel.z * holdForward_.z);
+        holdLimit = dh <= settings_.stopDistanceM
+                        ? 0
+                        : std::max(std::sqrt(2 * settings_.decelerationMs2 *
+                                             std::max(0.f, dh - settings_.stopDistanceM)),
+                                   settings_.crawlSpeedMs);
+    }
     // Speed: the lowest of the limit, the curves ahead and the stop at the goal.
-    if (d <= settings_.stopDistanceM) {
+    if (d <= settings_.stopDistanceM || holdLimit == 0 || passed_) {
         targetSpeed_ = 0;
         Apply(0, 1, steer, speedMs < 0.3f ? 1.f : 0.f, dt);
-        return speedMs < 0.15f && d <= settings_.arriveDistanceM ? Status::Arrived
-                                                                 : Status::Driving;
+        bool there = passed_ || (!holding_ && d <= settings_.arriveDistanceM);
+        return speedMs < 0.15f && there ? Status::Arrived : Status::Driving;
     }
-    targetSpeed_ = SpeedLimitAhead(p);
+    targetSpeed_ = std::min(SpeedLimitAhead(p), holdLimit);
     // Pointing well away from the way (a start facing the wrong way): turn round slowly.
     if (local.z < std::abs(local.x)) targetSpeed_ = std::min(targetSpeed_, 3.f);
     // Something on the way: follow it at a gap, stand behind it while it stands.
@@ -395,17 +433,27 @@ bool PlanDrive(World& world, const Vector3& from, const Vector3& goal, std::vect
 // [SECTION] Commands
 namespace {
 
+// The script's drive settings, driven by fingers in touch-only play.
 DriveSettings ByTouchIfTouchOnly(World& world) {
-    DriveSettings settings;
+    DriveSettings settings = ScriptDriveSettings();
     Input* input = world.GetSystem<Input>();
     settings.byTouch = input && input->touchOnly;
     return settings;
 }
 
+enum class TollMode { Pay = 0, Stop = 1 };
+
 struct DriveJob {
     std::unique_ptr<RouteDriver> driver;
     double deadline = 0;
+    std::vector<DriveCheckpoint> checkpoints;  // ahead on the path, in order
+    size_t nextCheckpoint = 0;
 };
+
+TollMode& Tolls() {
+    static TollMode mode = TollMode::Pay;
+    return mode;
+}
 
 DriveJob& Job() {
     static DriveJob job;
@@ -427,6 +475,40 @@ bool ParseSeconds(const std::vector<std::string>& words, size_t at, double* out,
     return true;
 }
 
+// The checkpoints of the job's path: held at a closed one, acting there or ending the job in
+// the "stop" mode (true: the job is over, the vehicle standing in the zone).
+bool StepCheckpoints(DriveJob& job, RouteDriver& d) {
+    VehicleController* v = d.vehicle();
+    if (!v) return false;
+    Vector3 p = v->transform().position();
+    while (job.nextCheckpoint < job.checkpoints.size()) {
+        DriveCheckpoint& c = job.checkpoints[job.nextCheckpoint];
+        Vector3 rel = c.position - p;
+        float along = rel.x * c.forward.x + rel.z * c.forward.z;
+        if (along < -c.halfLengthM) {  // behind: passed
+            ++job.nextCheckpoint;
+            d.ClearHold();
+            continue;
+        }
+        if (c.isOpen && c.isOpen()) {
+            d.ClearHold();
+            return false;
+        }
+        // Only near it: far away the way may still open (and the road may wind).
+        if (Flat(p, c.position) > 250) {
+            d.ClearHold();
+            return false;
+        }
+        d.HoldAt(c.position, c.forward);
+        bool standing = v->speed / 3.6f < 0.15f && std::abs(along) <= c.halfLengthM;
+        if (!standing) return false;
+        if (Tolls() == TollMode::Stop) return true;
+        if (c.act) c.act();
+        return false;
+    }
+    return false;
+}
+
 // One frame of the running job: true once it is over — arrived, the vehicle gone, or past its
 // deadline (then `late` says what was left and the vehicle is left braking).
 template <class Late>
@@ -438,6 +520,11 @@ bool StepJob(World& world, std::string* failure, Late late) {
         *failure = "the vehicle is gone";
         return true;
     }
+    if (StepCheckpoints(job, *d)) {
+        d->HoldBrakes();  // standing in the zone: the script looks at what it shows
+        job.driver.reset();
+        return true;
+    }
     if (d->Step(world.time().deltaTime) == RouteDriver::Status::Arrived) {
         d->Release();
         job.driver.reset();
@@ -445,6 +532,15 @@ bool StepJob(World& world, std::string* failure, Late late) {
     }
     if (world.time().time >= job.deadline) {
         *failure = late(*d);
+        if (d->holding() && job.nextCheckpoint < job.checkpoints.size())
+            *failure +=
+                ", waiting at " + job.checkpoints[job.nextCheckpoint].name + " (its way is shut)";
+        if (VehicleController* v = d->vehicle()) {
+            char at[64];
+            Vector3 p = v->transform().position();
+            std::snprintf(at, sizeof at, " [vehicle at %.0f, %.0f, %.1f km/h]", p.x, p.z, v->speed);
+            *failure += at;
+        }
         d->HoldBrakes();  // comes to rest by itself; the next drive takes over
         job.driver.reset();
         return true;
@@ -471,6 +567,8 @@ bool DriveFrame(World& world, const std::vector<std::string>& words, size_t seco
         if (!goalOf(goal, failure)) return true;
         std::vector<Vector3> path;
         if (!PlanDrive(world, v->transform().position(), goal, path, failure)) return true;
+        job.checkpoints = CheckpointsOnPath(world, path);
+        job.nextCheckpoint = 0;
         job.driver = std::make_unique<RouteDriver>(*v, std::move(path), ByTouchIfTouchOnly(world));
         job.deadline = world.time().time + seconds;
     }
@@ -528,6 +626,7 @@ bool Stop(CommandCall& call) {
             *failure = NoPlayerVehicleFailure();
             return true;
         }
+        job.checkpoints.clear();
         job.driver =
             std::make_unique<RouteDriver>(*v, std::vector<Vector3>{}, ByTouchIfTouchOnly(world));
         job.deadline = world.time().time + 120;
@@ -536,9 +635,93 @@ bool Stop(CommandCall& call) {
                    [](const RouteDriver&) { return std::string("still moving after 120 s"); });
 }
 
+// drive-through REF [S]: the route to REF and on 30 m the way it arrives; the driver keeps its
+// speed up to REF, then brakes to a stop.
+bool DriveThrough(CommandCall& call) {
+    World& world = call.world;
+    const std::vector<std::string>& words = call.words;
+    DriveJob& job = Job();
+    if (call.first) {
+        if (words.size() < 2) return call.Fail("usage: drive-through REF [S]");
+        if (job.driver) job.driver->Release();
+        job.driver.reset();
+        double seconds = 0;
+        if (!ParseSeconds(words, 2, &seconds, &call.failure)) return true;
+        VehicleController* v = FindPlayerVehicle(world);
+        if (!v) return call.Fail(NoPlayerVehicleFailure());
+        RefResult r = ResolveRef(world, words[1]);
+        if (!r.ok() || !r.object)
+            return call.Fail(r.ok() ? "'" + words[1] + "' names no object" : r.error);
+        const Vector3 from = v->transform().position();
+        const Vector3 ref = r.object->transform().position();
+        std::vector<Vector3> path;
+        if (!PlanDrive(world, from, ref, path, &call.failure)) return true;
+        // On through REF the way the route arrives at it, 30 m further.
+        Vector3 dir = path.size() >= 2 ? path.back() - path[path.size() - 2] : ref - from;
+        dir.y = 0;
+        if (glm::length(dir) < 1e-3f) dir = v->transform().forward();
+        dir = glm::normalize(Vector3(dir.x, 0, dir.z));
+        const Vector3 pass = path.back();
+        std::vector<Vector3> cut = std::move(path);
+        cut.push_back(pass + dir * 30.f);
+        job.checkpoints = CheckpointsOnPath(world, cut);
+        job.nextCheckpoint = 0;
+        job.driver = std::make_unique<RouteDriver>(*v, std::move(cut), ByTouchIfTouchOnly(world));
+        job.driver->PassThrough(pass);
+        job.deadline = world.time().time + seconds;
+    }
+    return StepJob(world, &call.failure, [](const RouteDriver& d) {
+        char left[32];
+        std::snprintf(left, sizeof left, "%.1f", d.DistanceToGoalM());
+        return "not through in time: " + std::string(left) + " m to go";
+    });
+}
+
+// speed-limit KMH
+bool SpeedLimit(CommandCall& call) {
+    if (!call.Need(1, "speed-limit KMH")) return true;
+    const std::string& w = call.words[1];
+    float v = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size() || !(v >= 5 && v <= 250))
+        return call.Fail("bad speed '" + w + "' (km/h from 5 to 250)");
+    ScriptDriveSettings().maxSpeedKmh = v;
+    return true;
+}
+
+// tolls pay|stop
+bool TollsCommand(CommandCall& call) {
+    if (!call.Need(1, "tolls pay|stop")) return true;
+    const std::string& w = call.words[1];
+    if (w == "pay")
+        Tolls() = TollMode::Pay;
+    else if (w == "stop")
+        Tolls() = TollMode::Stop;
+    else
+        return call.Fail("bad toll mode '" + w + "' (pay or stop)");
+    return true;
+}
+
 }  // namespace
 
+DriveSettings& ScriptDriveSettings() {
+    static DriveSettings settings;
+    return settings;
+}
+
 void RegisterDriveCommands() {
+    RegisterCommand({"drive-through", "drive-through REF [S]",
+                     "drives the player's vehicle to REF without slowing for it, passes it and "
+                     "stops about 30 units beyond; fails after S game seconds (default 900)",
+                     DriveThrough});
+    RegisterCommand({"speed-limit", "speed-limit KMH",
+                     "the top speed of the drive commands for the rest of the script (default 80)",
+                     SpeedLimit});
+    RegisterCommand({"tolls", "tolls pay|stop",
+                     "at a closed toll lane the drive commands stop in its payment zone; pay (the "
+                     "default) presses the pay button and drives on once the barrier is open, "
+                     "stop ends the command there",
+                     TollsCommand});
     RegisterCommand({"drive-to", "drive-to REF [S]",
                      "drives the player's vehicle along the roads to REF and stops there; fails "
                      "after S game seconds (default 900)",

@@ -3,6 +3,12 @@
 //   drive-to REF [S]   drives along the roads to REF's position and stops within 4 units of
 //                      it; fails after S seconds of game time (default 900)
 //   drive-route [S]    the same, to the destination of the active GPS route (MiniMapRoute)
+//   drive-through REF [S]  drives to REF without slowing for it, passes it and brakes to a
+//                      stop about 30 units beyond (speed cameras, fine zones)
+//   speed-limit KMH    the top speed of every later drive command (default 80)
+//   tolls pay|stop     at a closed toll lane (drive_checkpoints.h) the drive commands stop in
+//                      its payment zone; "pay" (the default) presses the pay button and drives
+//                      on once the barrier is open, "stop" ends the command there
 //   stop               brakes to a standstill
 //   couple [S]         backs the vehicle's "Hitch" onto the nearest trailer (tagged "Trailer",
 //                      not attached): drives forward to a staging point a truck length and a
@@ -69,6 +75,15 @@ public:
     // Gives the controls back to the player (keys or touch).
     void Release();
 
+    // Stops at `point` and stands there until ClearHold: a closed barrier across a way that
+    // runs along `forward` (the distance left is measured along it).
+    void HoldAt(const Vector3& point, const Vector3& forward);
+    void ClearHold() { holding_ = false; }
+    bool holding() const { return holding_; }
+    // Drives through `point` (the path's last but one) at cruise speed and, once past it on
+    // the last leg, brakes to a stop at once (Arrived when standing): drive-through.
+    void PassThrough(const Vector3& point);
+
     float DistanceToGoalM() const;  // flat distance, metres; 0 for an empty path
     float targetSpeedMs() const { return targetSpeed_; }
     // Held up by something on the way (a traffic vehicle, a closed barrier): what and where.
@@ -101,7 +116,15 @@ private:
     Vector3 obstaclePos_{0};
     bool blocked_ = false;
     std::unique_ptr<TouchDriver> touch_;  // set when driving by touch
+    bool holding_ = false;
+    Vector3 hold_{0}, holdForward_{0, 0, 1};
+    bool passing_ = false, passed_ = false;
+    Vector3 pass_{0};
 };
+
+// What the drive commands start from: speed-limit changes maxSpeedKmh for the rest of the
+// script.
+DriveSettings& ScriptDriveSettings();
 
 // The local player's vehicle, or null; scans the objects tagged "Truck" when none is registered.
 VehicleController* FindPlayerVehicle(World& world);

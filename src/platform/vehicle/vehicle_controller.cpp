@@ -326,8 +326,9 @@ void VehicleController::FixedUpdate() {
     if (useFuel && engineRunning) {
         float rpmShare = std::clamp(engineRPM / std::max(maxEngineRPM, 1.f), 0.f, 1.f);
         float load = rb->mass > 0 ? totalMass() / rb->mass : 1;
-        float perHour = fuelIdleLitresPerHour +
-                        fuelFullLitresPerHour * throttleInput * rpmShare * (0.5f + 0.5f * load);
+        float perHour = fuelIdleLitresPerHour + fuelFullLitresPerHour * throttleInput * rpmShare *
+                                                    (0.5f + 0.5f * load) *
+                                                    VehicleSettings::Get().fuelDistanceScale;
         fuelTank -= perHour / 3600 * dt;
         if (fuelTank <= 0) {
             fuelTank = 0;

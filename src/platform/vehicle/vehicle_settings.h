@@ -22,6 +22,10 @@ struct VehicleSettings {
     // when it starts, and the script driver falls back to it. The game names its own at start;
     // engine-only worlds keep this one.
     std::string playerVehicleTag = "Player";
+    // How many shown kilometres a scene kilometre stands for on the map being driven (the
+    // game's map: 100). Fuel burnt by pulling (the throttle share, not idling) is multiplied by
+    // it, so a tank lasts as many shown kilometres as a real one would.
+    float fuelDistanceScale = 1;
 
     static VehicleSettings& Get();
     static void SetMobileController(MobileController type) { Get().mobileController = type; }
