@@ -13,9 +13,9 @@
 namespace boleia::fuzz {
 
 inline int FuzzFreight(const uint8_t* data, size_t size) {
-    FreightData out;
+    content::FreightData out;
     std::string error;
-    ParseFreightData(std::string(Text(data, size)), "freight.json", out, error);
+    content::ParseFreightData(std::string(Text(data, size)), "freight.json", out, error);
     return 0;
 }
 

@@ -50,7 +50,7 @@ inline int FuzzHttpApi(const uint8_t* data, size_t size) {
     using nlohmann::json;
     EnsureSodium();
     ManualClock clock;
-    std::unique_ptr<Store> store = MakeMemoryStore();
+    std::unique_ptr<services::Store> store = MakeMemoryStore();
     AuthService auth(*store, clock, Bytes(32, 7), 3'600'000);
     LobbyService lobby(*store, clock);
     RateLimiter limiter(clock, 1e9, 1e9);

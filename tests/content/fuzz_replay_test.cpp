@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ const Target kTargets[] = {
     {"settings", FuzzSettings}, {"frete_save", FuzzFreteSave}, {"freight", FuzzFreight},
     {"map", FuzzMap},           {"catalog", FuzzCatalog},      {"script", FuzzScript},
 };
+
+void PrintTo(const Target& t, std::ostream* os) {
+    *os << t.name;
+}
 
 class FuzzReplay : public ::testing::TestWithParam<Target> {};
 
