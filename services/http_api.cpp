@@ -25,6 +25,8 @@ json Body(const http::Request& req) {
         return j;
     } catch (const json::parse_error&) {
         throw err::InvalidJson("request body is not valid JSON");
+    } catch (const json::out_of_range&) {  // a number past the range of a double: "1e400"
+        throw err::InvalidJson("request body holds a number too large to read");
     }
 }
 

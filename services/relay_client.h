@@ -59,10 +59,11 @@ public:
     int LocalPort() const;
     // Sends and receives bytes as they are (tests: forged or replayed frames).
     bool SendRaw(const Bytes& datagram);
+    // Sends a frame as it is, sealed on the secure endpoint (tests: frames a client never makes).
+    bool SendFrame(const Bytes& frame);
     bool ReceiveRaw(Bytes* out, int timeoutMs);
 
 private:
-    bool SendFrame(const Bytes& frame);
     bool Decode(const uint8_t* d, size_t n, RelayEvent* out);
 
     RelayClientConfig config_;

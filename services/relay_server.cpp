@@ -245,6 +245,10 @@ void RelayServer::OnDatagram(Endpoint ep, const sockaddr_in& from, const uint8_t
 }
 
 void RelayServer::OnFrame(Session& s, Peer& from, const uint8_t* data, size_t size) {
+    if (size == 0) {  // a sealed datagram may open to nothing
+        metrics_.CountError("relay_malformed");
+        return;
+    }
     const bool fromHost = from.index == kHostIndex;
     switch (data[0]) {
         case kData: {

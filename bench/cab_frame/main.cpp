@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_common.h"
 #include "content/map/MapBuilder.h"
 #include "content/map/MapLayout.h"
 #include "content/vehicles/GameVehicles.h"
@@ -32,14 +33,9 @@
 #include "truck/Retrovisor.h"
 
 using namespace boleia;
+using bench::ThreadMs;
 
 namespace {
-
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Cab {
     VehicleController* truck = nullptr;

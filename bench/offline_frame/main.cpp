@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_common.h"
 #include "content/map/MapBuilder.h"
 #include "content/map/MapLayout.h"
 #include "content/vehicles/VehicleModels.h"
@@ -33,33 +34,9 @@
 #include "road/RoadSign.h"
 
 using namespace boleia;
+using bench::ThreadMs;
 
 namespace {
-
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The right-hand lane of the longest highway, as a line to follow.
-std::vector<Vector3> RightLane(const content::MapLayout& layout) {
-    const content::HighwayLayout* best = &layout.highways.front();
-    for (const auto& h : layout.highways)
-        if (h.lengthM > best->lengthM) best = &h;
-    const auto& p = best->profile;
-    const float offset = p.median / 2 + p.laneWidth * (float(p.lanesPerDirection) - 0.5f);
-    std::vector<Vector3> lane;
-    for (size_t i = 0; i < best->centre.size(); ++i) {
-        Vector3 a = best->centre[i > 0 ? i - 1 : i],
-                b = best->centre[std::min(i + 1, best->centre.size() - 1)];
-        lane.push_back(best->centre[i] + roads::RightOf(b - a) * offset);
-    }
-    std::printf("highway %s, %.1f km of scene (%.0f game km), right lane %.1f m off centre\n",
-                best->id.c_str(), best->lengthM / 1000, best->lengthM / 1000 * layout.kmScale,
-                offset);
-    return lane;
-}
 
 // Drives the truck along `lane` as a careful driver would: look ahead, ease off in curves.
 class LaneDriver {
@@ -139,7 +116,11 @@ bool BuildOffline(World& world, Rig& rig, bool visuals) {
     auto tractor = content::FindVehicleDefinition("tractor_unit");
     auto semi = content::FindVehicleDefinition("semi_trailer_3axle");
     if (!tractor || !semi || !rig.calendar) return false;
-    std::vector<Vector3> lane = RightLane(layout);
+    const bench::HighwayLane right = bench::RightLane(layout);
+    std::printf("highway %s, %.1f km of scene (%.0f game km), right lane %.1f m off centre\n",
+                right.highway->id.c_str(), right.highway->lengthM / 1000,
+                right.highway->lengthM / 1000 * layout.kmScale, right.offsetM);
+    const std::vector<Vector3>& lane = right.points;
     const size_t start = std::min<size_t>(30, lane.size() - 2);
     const Vector3 at = lane[start] + Vector3(0, 0.3f, 0);
     const Vector3 dir = glm::normalize(lane[start + 1] - lane[start]);

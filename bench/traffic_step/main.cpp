@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_common.h"
 #include "content/map/MapBuilder.h"
 #include "content/map/MapLayout.h"
 #include "platform/core/log.h"
@@ -18,29 +19,9 @@
 #include "platform/traffic/traffic.h"
 
 using namespace boleia;
+using bench::ThreadMs;
 
 namespace {
-
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-std::vector<Vector3> RightLane(const content::MapLayout& layout) {
-    const content::HighwayLayout* best = &layout.highways.front();
-    for (const auto& h : layout.highways)
-        if (h.lengthM > best->lengthM) best = &h;
-    const auto& p = best->profile;
-    const float offset = p.median / 2 + p.laneWidth * (float(p.lanesPerDirection) - 0.5f);
-    std::vector<Vector3> lane;
-    for (size_t i = 0; i < best->centre.size(); ++i) {
-        Vector3 a = best->centre[i > 0 ? i - 1 : i],
-                b = best->centre[std::min(i + 1, best->centre.size() - 1)];
-        lane.push_back(best->centre[i] + roads::RightOf(b - a) * offset);
-    }
-    return lane;
-}
 
 // Moves the viewer along the lane at `speedMs`.
 struct Runner {
@@ -82,7 +63,7 @@ int main() {
         std::printf("traffic_step: the map has no traffic spawner\n");
         return 1;
     }
-    Runner runner{RightLane(layout)};
+    Runner runner{bench::RightLane(layout).points};
     runner.at = runner.lane.front();
     runner.eye = &world.CreateObject("Olho")->transform();
     spawner->viewer = runner.eye;

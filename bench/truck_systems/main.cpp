@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../bench_common.h"
 #include "content/vehicles/GameVehicles.h"
 #include "content/vehicles/TruckSystems.h"
 #include "platform/audio/audio.h"
@@ -19,14 +20,9 @@
 #include "truck/Giroflex.h"
 
 using namespace boleia;
+using bench::ThreadMs;
 
 namespace {
-
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // Main-thread ms per frame over `frames` frames after a settling second.
 double Measure(bool systems, int frames, float* metres) {

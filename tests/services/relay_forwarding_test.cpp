@@ -213,6 +213,13 @@ TEST(RelaySecureEndpoint, TamperedOrReplayedSealedDatagramsAreDropped) {
     client.SendRaw(garbage);
     EXPECT_FALSE(ReceiveType(host, RelayEvent::Type::Data, &e, 300));
     EXPECT_GE(server.GetMetrics().Errors("relay_decrypt"), 1u);
+
+    // A well-sealed datagram that opens to nothing is dropped, and the relay goes on.
+    ASSERT_TRUE(client.SendFrame({}));
+    EXPECT_FALSE(ReceiveType(host, RelayEvent::Type::Data, &e, 300));
+    EXPECT_GE(server.GetMetrics().Errors("relay_malformed"), 1u);
+    ASSERT_TRUE(client.SendTo(0, payload.data(), payload.size()));
+    EXPECT_TRUE(ReceiveType(host, RelayEvent::Type::Data, &e));
 }
 
 }  // namespace

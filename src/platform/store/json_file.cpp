@@ -19,6 +19,10 @@ ReadResult ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out,
         if (problem)
             *problem = "is not valid JSON at " + TextPosition(text, e.byte > 0 ? e.byte - 1 : 0);
         return ReadResult::Failed;
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number past the range of a double ("1e400") is no value the game ever wrote.
+        if (problem) *problem = "holds a number too large to read";
+        return ReadResult::Failed;
     }
     return ReadResult::Ok;
 }
