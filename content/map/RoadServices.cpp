@@ -118,6 +118,8 @@ GameObject* Apron(Transform* parent, std::string name, const HighwayLayout& h, i
     to = std::min(int(h.centre.size()) - 2, to);
     Vector3 origin = h.centre[size_t(from)];
     GameObject* go = kit::ChildAtWorld(parent, std::move(name), origin);
+    // The strip's points are world offsets: it must not turn with the plaza it belongs to.
+    go->transform().SetRotation(QuaternionIdentity());
     std::vector<Vector3> v;
     std::vector<int> idx;
     std::vector<uint32_t> tri;

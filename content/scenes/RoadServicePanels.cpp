@@ -1,6 +1,8 @@
 // The toll, fine, speed-camera and fuel panels, wired into the map's road services.
 #include "content/scenes/RoadServicePanels.h"
 
+#include <algorithm>
+
 #include "content/kit/UiKit.h"
 #include "road/Pedagio.h"
 #include "road/PedagioMulta.h"
@@ -111,6 +113,36 @@ void AddFuelPanel(PostoSystem& posto, Transform* root, GameObject* emptyTank, Bu
     card->SetActive(false);
 }
 
+// While a road service's card is up (a toll to pay, a fine, the pumps), the HUD's extra
+// buttons under it step aside; they come back when the last card closes. Only what this hid
+// is shown again, so a button its own system keeps hidden stays hidden.
+class RoadCardClearance : public Behaviour {
+public:
+    std::vector<Ref<GameObject>> yielding;
+
+    void LateUpdate() override {
+        bool anyCard = false;
+        for (Transform* card : transform().children())
+            anyCard = anyCard || card->gameObject().activeSelf();
+        for (Ref<GameObject>& ref : yielding) {
+            GameObject* go = ref.get();
+            if (!go) continue;
+            auto hidden = std::find(hidden_.begin(), hidden_.end(), go);
+            if (anyCard && go->activeSelf()) {
+                go->SetActive(false);
+                if (hidden == hidden_.end()) hidden_.push_back(go);
+            } else if (!anyCard && hidden != hidden_.end()) {
+                go->SetActive(true);
+                hidden_.erase(hidden);
+            }
+        }
+    }
+    BOLEIA_FIELDS(RoadCardClearance, yielding)
+
+private:
+    std::vector<GameObject*> hidden_;
+};
+
 }  // namespace
 
 void AddRoadServicePanels(World& world, Transform* canvas) {
@@ -148,6 +180,10 @@ void AddRoadServicePanels(World& world, Transform* canvas) {
         for (PostoSystem* posto : stations)
             AddFuelPanel(*posto, root, empty, ad, controls ? &controls->gameObject() : nullptr);
     }
+
+    auto* clearance = holder->AddComponent<RoadCardClearance>();
+    for (const char* path : {"ControlesMoveis/BotoesExtras", "ControlesMoveis/AbrirSuspensao"})
+        if (Transform* t = canvas->Find(path)) clearance->yielding.push_back(&t->gameObject());
 }
 
 }  // namespace boleia

@@ -34,7 +34,10 @@ protected:
     // Surface height straight below (x, z), from above the map.
     float SurfaceY(float x, float z) {
         RaycastHit hit;
-        EXPECT_TRUE(Physics::Raycast({x, 500, z}, {0, -1, 0}, hit, 1000)) << x << "," << z;
+        // Trigger zones (speed cameras, toll lanes) are not surfaces.
+        EXPECT_TRUE(Physics::Raycast({x, 500, z}, {0, -1, 0}, hit, 1000, kDefaultRaycastLayers,
+                                     QueryTriggerInteraction::Ignore))
+            << x << "," << z;
         return hit.point.y;
     }
 };

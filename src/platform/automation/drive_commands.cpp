@@ -681,11 +681,10 @@ bool DriveThrough(CommandCall& call) {
 bool SpeedLimit(CommandCall& call) {
     if (!call.Need(1, "speed-limit KMH")) return true;
     const std::string& w = call.words[1];
-    float v = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !(v >= 5 && v <= 250))
+    double v = 0;
+    if (!commands::ParseNumber(w, &v) || !(v >= 5 && v <= 250))
         return call.Fail("bad speed '" + w + "' (km/h from 5 to 250)");
-    ScriptDriveSettings().maxSpeedKmh = v;
+    ScriptDriveSettings().maxSpeedKmh = float(v);
     return true;
 }
 
