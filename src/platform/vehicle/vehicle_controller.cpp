@@ -278,9 +278,12 @@ void VehicleController::AutomaticShifting() {
     if (!(automaticGear || semiAutomaticGear) || changingGear || NGear || direction != 1) return;
     if (shiftCooldown_ > 0) return;
     int gears = int(gearRatios.size());
-    if (engineRPM > gearShiftUpRPM && currentGear < gears && throttleInput > 0.05f) {
+    // Shifts follow the speed of the wheels: a clutch slipping at a start from rest (or
+    // against a kerb) raises the engine without the wheels turning, and must not shift up.
+    const float rpm = std::min(engineRPM, drivenRPM_);
+    if (rpm > gearShiftUpRPM && currentGear < gears && throttleInput > 0.05f) {
         StartChangeGear(currentGear + 1);
-    } else if (engineRPM < gearShiftDownRPM && currentGear > 1) {
+    } else if (rpm < gearShiftDownRPM && currentGear > 1) {
         StartChangeGear(currentGear - 1);
     }
 }
@@ -295,6 +298,7 @@ void VehicleController::UpdateEngine(float dt, float wheelRpm, float ratio, bool
     if (engaged) {
         // The clutch slips below the launch speed so a start from rest keeps the engine alive.
         float coupled = std::abs(wheelRpm) * ratio;
+        drivenRPM_ = coupled;
         float launch = minEngineRPM + throttleInput * span * 0.35f;
         target = std::max(coupled, launch * (coupled < launch ? 1.f : 0.f));
         target = std::max(target, minEngineRPM);

@@ -184,6 +184,7 @@ private:
     RoutineHandle shiftRoutine_;
     int lastGear_ = 1;
     float shiftCooldown_ = 0;
+    float drivenRPM_ = 0;  // what the wheels turn the engine at, clutch slip left out
 };
 
 }  // namespace boleia
