@@ -71,18 +71,33 @@ struct WindowFigures {
     double longestGapMs = 0;
 };
 
-// For `seconds`, the owning client sets its truck's value ten times a second and sends a
-// reliable call with each; returns what reached the host.
-WindowFigures PlayFor(NetPeer& host, NetPeer& client, uint64_t id, double seconds) {
+// Sets the wall clock `offsetMs` from the real one while a reliable call of the client is on
+// its way and not yet acknowledged (the moment a clock change hurts: its send time is then
+// read against the new clock). Then, for `seconds`, the owning client sets its truck's value
+// ten times a second and sends a reliable call with each; returns what reached the host.
+WindowFigures JumpAndPlay(NetPeer& host, NetPeer& client, uint64_t id, int64_t offsetMs,
+                          double seconds) {
     WindowFigures f;
     TestTruck* mine = client.Truck(id);
     TestTruck* there = host.Truck(id);
     const size_t pingsBefore = there->pings.size();
+    client.world().MakeCurrent();
+    mine->PingServerRpc(mine->score.Value());
+    ++f.sent;
+    for (int i = 0; i < 10; ++i) {  // sent at the next network tick; the host reads nothing yet
+        client.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    gWallOffsetMs = offsetMs;
+    for (int i = 0; i < 10; ++i) {
+        client.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     int lastSeen = there->score.Value();
     auto lastChange = std::chrono::steady_clock::now();
     const auto end = lastChange + std::chrono::duration<double>(seconds);
     auto nextSend = lastChange;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && client.manager->IsConnectedClient()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextSend) {
             client.world().MakeCurrent();
@@ -100,11 +115,12 @@ WindowFigures PlayFor(NetPeer& host, NetPeer& client, uint64_t id, double second
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (!client.manager->IsConnectedClient()) return f;  // the link was lost
     // What was sent last has a moment to arrive.
     StepAll(
         {&host, &client}, [&] { return there->score.Value() == mine->score.Value(); }, 2);
     f.pings = int(there->pings.size() - pingsBefore);
-    f.replicated = there->score.Value() == mine->score.Value() ? f.sent : 0;
+    f.replicated = there->score.Value() == mine->score.Value() ? f.sent - 1 : 0;
     return f;
 }
 
@@ -119,7 +135,7 @@ TEST(ClockJump, SessionSurvivesTheWallClockMovingAnHourEitherWay) {
     o->SpawnWithOwnership(1);
     const uint64_t id = o->NetworkObjectId();
     ASSERT_TRUE(StepAll({&host, &client}, [&] { return client.Truck(id) != nullptr; }));
-    PlayFor(host, client, id, 1);  // settled
+    JumpAndPlay(host, client, id, 0, 1);  // settled
 
     struct Case {
         const char* name;
@@ -128,17 +144,16 @@ TEST(ClockJump, SessionSurvivesTheWallClockMovingAnHourEitherWay) {
     const Case cases[] = {{"+1 h", 3'600'000}, {"-1 h", -3'600'000}, {"back to true time", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gWallOffsetMs = c.offsetMs;
-        const WindowFigures f = PlayFor(host, client, id, 3);
+        const WindowFigures f = JumpAndPlay(host, client, id, c.offsetMs, 3);
         std::printf(
             "clock set %s: %d/%d value changes and %d/%d reliable calls reached the host, "
             "longest gap %.0f ms\n",
-            c.name, f.replicated, f.sent, f.pings, f.sent, f.longestGapMs);
+            c.name, f.replicated, f.sent - 1, f.pings, f.sent, f.longestGapMs);
         EXPECT_TRUE(client.manager->IsConnectedClient());
         EXPECT_TRUE(host.disconnected.empty());
         EXPECT_TRUE(client.disconnected.empty());
         EXPECT_EQ(f.pings, f.sent);
-        EXPECT_EQ(f.replicated, f.sent);
+        EXPECT_EQ(f.replicated, f.sent - 1);  // the first call carries no new value
         // Values travel every network tick; a stall of a time-out's length means a lost link.
         EXPECT_LT(f.longestGapMs, 1500);
     }
