@@ -2,6 +2,7 @@
 #include "content/scenes/DrivingHud.h"
 
 #include "content/kit/UiKit.h"
+#include "content/scenes/TouchVehicleButtons.h"
 #include "content/vehicles/VehicleModels.h"
 #include "controls/BuscarCameraMainAtiva.h"
 #include "controls/ControllerSelector.h"
@@ -290,6 +291,7 @@ void AddDrivingHud(World& world, Transform* canvas) {
 
     BuildSettings(canvas, root, autoUI, manualUI);
     BuildCluster(c);
+    AddVehicleButtons(world, c);  // lamps, indicators, engine, trailer: nothing needs a key
 
     // Room for the HUD buttons other screens add (a ride's screen, ...): a row at the right,
     // under the gear selector, clear of every other control.
