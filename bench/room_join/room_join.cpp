@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -87,6 +86,8 @@ struct Player {
         return SceneNameEquals(world->activeScene().name, name);
     }
     MenuRelay* Panel() const { return world->FindObjectOfType<MenuRelay>(); }
+    // The host's room is listable: its online world has marked it ready.
+    static bool Ready() { return Log::Contains("Lobby marcado READY"); }  // since Log::Clear
 };
 
 // Runs both games' frames until `done` holds after one of them, or `seconds` pass.
@@ -105,6 +106,9 @@ bool RunUntil(std::vector<Player*> players, F&& done, double seconds = 30) {
 // From the menu into the Salas tab, its services up.
 bool OpenSalas(Player& p, std::vector<Player*> all) {
     if (!RunUntil(all, [&] { return p.InScene("Menu"); })) return false;
+    // The menu's behaviours start on its first frames (the selector closes the panel then).
+    const auto settle = Clock::now() + std::chrono::milliseconds(300);
+    RunUntil(all, [&] { return Clock::now() >= settle; });
     auto* mode = p.world->FindObjectOfType<MenuModeSelector>();
     if (!mode || !mode->btnJogar) return false;
     mode->btnJogar->Press();
@@ -125,13 +129,6 @@ Button* FirstRowJoin(MenuRelay& relay) {
             return b->gameObject().GetComponent<Button>();
     }
     return nullptr;
-}
-
-// Clients the host's layer counts (the host's own id included).
-size_t PlayersSeenBy(Player& p) {
-    p.world->MakeCurrent();
-    auto* m = net::NetworkManager::Singleton();
-    return m ? m->ConnectedClientsIds().size() : 0;
 }
 
 struct Phases {
@@ -171,12 +168,35 @@ Phases JoinOnce(Player& host, Player& guest) {
     if (!arrived) return phases;
     phases.total = MsSince(pressed);
 
-    // Back to the menu, and the host down to one player again before the next join.
-    guest.world->MakeCurrent();
-    if (auto* m = net::NetworkManager::Singleton()) m->Shutdown();
-    guest.world->LoadScene("Menu");
-    RunUntil(both, [&] { return guest.InScene("Menu") && PlayersSeenBy(host) <= 1; });
     return phases;
+}
+
+// The host's room, created from its Salas tab and marked ready in its online world.
+bool HostRoom(Player& host, std::vector<Player*> both) {
+    if (!OpenSalas(host, both)) {
+        std::printf("the host's Salas tab never came up\n");
+        return false;
+    }
+    host.Panel()->inputNomeSala->SetTextWithoutNotify("Sala da Medida");
+    host.Panel()->btnCriar->Press();
+    if (!RunUntil(both, [&] { return host.InScene("Online") && host.Ready(); })) {
+        std::printf("the host never reached a ready room\n");
+        return false;
+    }
+    return true;
+}
+
+// Both games quit as the executable quits: the host's room is deleted on the way, the process's
+// services client is let go before the worlds it answers through.
+void Quit(Player& host, Player& guest) {
+    for (Player* p : {&guest, &host}) {
+        p->world->MakeCurrent();
+        p->world->SendApplicationQuit();
+        online::FinishPendingDeletions(*p->world, 2);
+    }
+    online::ResetServices();
+    for (int i = 0; i < 3; ++i)
+        for (Player* p : {&guest, &host}) p->world->Frame(0);
 }
 
 }  // namespace
@@ -187,29 +207,21 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     Log::SetPrintLevel(LogLevel::Warning);
 
-    Player host("Anfitriao");
-    Player guest("Convidado");
-    std::vector<Player*> both{&host, &guest};
-
-    // The host's room, once: created from the Salas tab and marked ready in its online world.
-    const auto created = Clock::now();
-    if (!OpenSalas(host, both)) {
-        std::printf("room_join: the host's Salas tab never came up\n");
-        return 1;
-    }
-    host.Panel()->inputNomeSala->SetTextWithoutNotify("Sala da Medida");
-    host.Panel()->btnCriar->Press();
-    if (!RunUntil(both,
-                  [&] { return host.InScene("Online") && Log::Contains("Lobby marcado READY"); })) {
-        std::printf("room_join: the host never reached a ready room\n");
-        return 1;
-    }
-    std::printf("host: room created and ready in %.0f ms\n", MsSince(created));
-
-    std::vector<double> totals;
-    std::map<std::string, std::vector<double>> phaseEnds;
+    // A fresh pair of games for every join, as two players who start the game and meet.
+    std::vector<double> totals, hostMs;
     for (int i = 0; i < runs; ++i) {
-        Phases p = JoinOnce(host, guest);
+        Phases p;
+        Log::Clear();
+        {
+            Player host("Anfitriao");
+            Player guest("Convidado");
+            std::vector<Player*> both{&host, &guest};
+            const auto created = Clock::now();
+            if (!HostRoom(host, both)) return 1;
+            hostMs.push_back(MsSince(created));
+            p = JoinOnce(host, guest);
+            Quit(host, guest);
+        }
         if (p.total < 0) {
             std::printf("join %d: never reached the host's world\n", i + 1);
             return 1;
@@ -222,24 +234,18 @@ int main(int argc, char** argv) {
             line += buf;
         }
         std::printf("join %2d: %.0f ms;%s\n", i + 1, p.total, line.c_str());
-    }
-
-    host.world->MakeCurrent();
-    if (auto* m = net::NetworkManager::Singleton()) m->Shutdown();
-    host.world->LoadSceneNow("Boot");
-    online::FinishPendingDeletions(*host.world, 2);
-    online::ResetServices();
-    for (int i = 0; i < 3; ++i) {
-        host.world->Frame(0);
-        guest.world->Frame(0);
+        std::fflush(stdout);
     }
     services::StopEmbeddedServices();
 
     std::sort(totals.begin(), totals.end());
+    std::sort(hostMs.begin(), hostMs.end());
     const double median = totals[totals.size() / 2];
+    std::printf("host, from \"Criar sala\" to a ready room: median %.0f ms\n",
+                hostMs[hostMs.size() / 2]);
     std::printf(
-        "press to first frame in the host's world: median %.0f ms, min %.0f ms, max %.0f ms (%d "
-        "joins)\n",
+        "press to first frame in the host's world: median %.0f ms, min %.0f ms, max %.0f ms "
+        "(%d joins)\n",
         median, totals.front(), totals.back(), runs);
     std::printf("room_join: %.0f ms\n", median);
     return 0;

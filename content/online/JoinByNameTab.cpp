@@ -19,8 +19,8 @@ Prefab RoomRowTemplate() {
                       room_list::RowBase(root, 76);
                       Text* name = CreateText(&root.transform(), "TxtNomeSala", "", 26,
                                               TextAnchor::MiddleLeft, Color::White());
-                      Rect(*name)->SetStretch(20, 0, 200, 0);
-                      name->wrap = false;
+                      Rect(*name)->SetStretch(20, 4, 200, 4);
+                      name->wrap = true;  // a long name takes a second line, clear of the button
                       room_list::PlaceRowJoin(&root.transform(), "BtnConnect", 170);
                   }};
 }

@@ -61,8 +61,10 @@ void BuildRelayCard(GameObject& tab, Transform* side) {
     GameObject* card =
         kit::PlacePanel(side, "RelayDireto", palette::kCard, 14, kTopLeft, {16, 298}, {428, 134});
     Transform* c = &card->transform();
-    kit::PlaceLabel(c, "Titulo", "Relay direto (sem sala)", 20, {14, 6}, {240, 28})->bold = true;
-    ui->txtStatus = kit::PlaceLabel(c, "txtStatus", "", 17, {254, 6}, {160, 28},
+    Text* title = kit::PlaceLabel(c, "Titulo", "Relay direto (sem sala)", 20, {14, 6}, {266, 28});
+    title->bold = true;
+    title->wrap = false;
+    ui->txtStatus = kit::PlaceLabel(c, "txtStatus", "", 16, {284, 6}, {130, 28},
                                     TextAnchor::MiddleRight, palette::kMuted);
     ui->btnHost =
         kit::PlaceButton(c, "btnHost", "Hospedar", kGreen, kTopLeft, {14, 40}, {160, 40}, 20);
