@@ -148,8 +148,12 @@ Routine OnlinePanel::RefreshListRoutine() {
         Log::Warning("Falha ao listar lobbies");
     }
     Transform* parent = content.get();
+    // Hidden at once: destruction waits for the frame's end, after this frame is drawn.
     if (parent)
-        for (Transform* child : parent->children()) Destroy(&child->gameObject());
+        for (Transform* child : parent->children()) {
+            child->gameObject().SetActive(false);
+            Destroy(&child->gameObject());
+        }
     if (!page || !parent || !roomItemTemplate) co_return;
     for (const auto& listed : page->results) {
         OnlineRoom room(listed);
