@@ -127,7 +127,10 @@ std::string HostScript(int players, int seconds, const fs::path& out) {
 
 std::string BotScript(int i, int players, int seconds, const fs::path& out) {
     const Depot& d = kDepots[(i - 1) % (sizeof kDepots / sizeof kDepots[0])];
-    std::string s = "set-pref PLAYER_NAME string " + BotName(i) + "\n" + JoinLines();
+    // Bots drive without road traffic: 31 processes each running their own would only load
+    // the machine, and a car parked in a depot's lane would block a bot's coupling.
+    std::string s = "set-pref PLAYER_NAME string " + BotName(i) + "\n" +
+                    "set-pref TrafficEnabled int 0\n" + JoinLines();
     s += "click MenuRelay.btnAtualizar\nwait-exists MenuRelay.content/#0/BtnEntrar 120\n";
     s += "click MenuRelay.content/#0/BtnEntrar\nwait-scene Online 300\n";
     s += "wait-active TruckSpawnerNetworked.painelCidades true 180\n";

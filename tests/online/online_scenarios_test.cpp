@@ -1,7 +1,8 @@
 // Online scenarios with real processes: for each folder of tests/e2e/online, one boleia-services
 // daemon on free loopback ports and one headless game per *.script in it, all started together
-// (a script's "#!start-after S" starts it S seconds later), each with its own data folder; the
-// scenario may run 240 s, or the longest "#!deadline S" of its scripts.
+// (a script's "#!start-after S" starts it S seconds later, "#!start-on-log TEXT" once another
+// player's log holds TEXT: a late joiner that must find things already there), each with its own
+// data folder; the scenario may run 240 s, or the longest "#!deadline S" of its scripts.
 // Every game must end its script with exit code 0, except one whose "#!kill-on-log TEXT" line
 // names a log line: the runner kills that process (SIGKILL) once it has written it.
 // "#!kill-services-on-log TEXT" kills the daemon (SIGKILL) once that game has written TEXT, and
@@ -35,6 +36,7 @@ struct Player {
     fs::path script;
     double startAfter = 0;
     std::string killOnLog;
+    std::string startOnLog;
     double deadline = 240;  // "#!deadline S": the scenario may run S seconds in all
     std::string killServicesOnLog;
     double restartServicesAfter = -1;
@@ -58,6 +60,7 @@ Player ReadPlayer(const fs::path& script) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("#!start-after ", 0) == 0) p.startAfter = std::stod(line.substr(14));
         if (line.rfind("#!kill-on-log ", 0) == 0) p.killOnLog = line.substr(14);
+        if (line.rfind("#!start-on-log ", 0) == 0) p.startOnLog = line.substr(15);
         if (line.rfind("#!deadline ", 0) == 0) p.deadline = std::stod(line.substr(11));
         if (line.rfind("#!kill-services-on-log ", 0) == 0) p.killServicesOnLog = line.substr(23);
         if (line.rfind("#!restart-services-after ", 0) == 0)
@@ -112,10 +115,17 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
         begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
     size_t finished = 0;
+    auto someLogHas = [&](const std::string& text) {
+        for (const Player& other : players)
+            if (!other.log.empty() && ReadFile(other.log).find(text) != std::string::npos)
+                return true;
+        return false;
+    };
     while (finished < players.size() && Clock::now() < deadline) {
         for (Player& p : players) {
             const std::string name = p.script.stem().string();
-            if (p.pid < 0 && p.exit == -2 && elapsed() >= p.startAfter) {
+            if (p.pid < 0 && p.exit == -2 && elapsed() >= p.startAfter &&
+                (p.startOnLog.empty() || someLogHas(p.startOnLog))) {
                 p.log = tmp.path() / (name + ".log");
                 // The game's log goes to a file the runner can read.
                 p.pid = test::SpawnProcess(
