@@ -61,13 +61,14 @@ public:
     int lane = 0;           // lane of that edge
     float gapM = 0;         // to whatever is ahead (1e9 when nothing is in range)
     std::string blockedBy;  // name of the solid obstacle ahead ("" for none or traffic)
+    bool yielding = false;  // standing (or slowing) at a junction's stop line for crossing traffic
     int contacts = 0;       // collisions with bodies that are not traffic
 
     void OnCollisionEnter(const Collision& collision) override;
     bool WantsFrameHooks() const override { return false; }
 
     BOLEIA_FIELDS(TrafficVehicle, lengthM, widthM, heightM, massKg, maxSpeedKmh, accelerationMs2,
-                  speedKmh, braking, crashed, edge, lane, gapM, blockedBy, contacts)
+                  speedKmh, braking, crashed, edge, lane, gapM, blockedBy, yielding, contacts)
 
 private:
     friend class TrafficSpawner;
