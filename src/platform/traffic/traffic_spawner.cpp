@@ -101,6 +101,7 @@ struct TrafficSpawner::Impl {
         std::string obstacleName;
         double nextScan = 0;
         float stillSeconds = 0;
+        float heldSeconds = 0;  // standing before a solid that stands too (not traffic ahead)
         float restSeconds = 0;
         float laneY = 0;                              // road level where it left the lane (crashed)
         Vector3 trail[2] = {Vector3(0), Vector3(0)};  // the last lane ends passed, latest first
@@ -331,6 +332,13 @@ static Vector3 AlongBehind(const RoadGraph& g, const TrafficSpawner::Impl::Agent
     return from + dir * distance;
 }
 
+// Could the camera at `eye` see a vehicle at `p` (in front of it, within a wide cone)?
+static bool InView(const Transform& eye, const Vector3& p) {
+    const Vector3 to = FlatUnit(p - eye.position());
+    const Vector3 fwd = FlatUnit(eye.rotation() * Vector3(0, 0, 1));
+    return glm::dot(to, fwd) > 0.2f;  // about 78 degrees either side
+}
+
 // [SECTION] The step
 void TrafficSpawner::FixedUpdate() {
     Impl& s = *impl_;
@@ -385,6 +393,12 @@ void TrafficSpawner::FixedUpdate() {
                 drop = true;
         } else {
             if (a.stillSeconds > stuckSeconds && outOfSight) drop = true;
+            // Held up by something that does not move (the player's vehicle parked in its lane,
+            // or a stand-off where each waits for the other): it gives up once out of the
+            // camera's view, and after stuckSeconds even in view, so nobody waits for ever.
+            if (a.heldSeconds > heldSeconds && (outOfSight || (eye && !InView(*eye, p))))
+                drop = true;
+            if (a.heldSeconds > stuckSeconds) drop = true;
             if (a.ended && a.path.size() <= 1 && glm::length(a.target - a.pos) < 0.5f) drop = true;
         }
         if (drop)
@@ -537,7 +551,7 @@ void TrafficSpawner::FixedUpdate() {
             a.obstacleGap = kNothingAhead;
             a.obstacleName.clear();
             a.nextScan = time().time;  // look at once
-            a.stillSeconds = a.restSeconds = 0;
+            a.stillSeconds = a.restSeconds = a.heldSeconds = 0;
             a.shownRear = -1;
             a.braking = false;
             a.odometer = 0;
@@ -773,6 +787,9 @@ void TrafficSpawner::FixedUpdate() {
         if (gap < 0.5f) speed = 0;  // touching distance: stand
         a.speed = speed;
         a.stillSeconds = speed < 0.1f ? a.stillSeconds + dt : 0;
+        const bool heldBySolid = a.obstacleGap < kNothingAhead && a.obstacleGap <= leaderGap &&
+                                 a.obstacleSpeed < 0.3f && !a.obstacleName.empty();
+        a.heldSeconds = speed < 0.1f && heldBySolid ? a.heldSeconds + dt : 0;
         if (!a.braking && (acc < -0.8f || (speed < 0.2f && gap < 30)))
             a.braking = true;
         else if (a.braking && acc > -0.3f && !(speed < 0.2f && gap < 30))
