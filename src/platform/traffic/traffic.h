@@ -16,9 +16,10 @@
 // truck ramming it) hands the vehicle over to the physics: it becomes a dynamic body with its
 // mass, slides to rest by friction, and is taken back once out of sight. A vehicle standing
 // still for `stuckSeconds` out of sight, fallen below its lane or off the end of a road is
-// taken back and replaced; one held up by a solid that stands too (the player's vehicle parked
-// in its lane, a stand-off where each waits for the other) gives up after `heldSeconds` once
-// out of the camera's view, and after `stuckSeconds` even in view.
+// taken back and replaced; one held up by a vehicle standing across its way or facing it (a
+// stand-off where each waits for the other) gives up after `heldSeconds` once out of the
+// camera's view, and after `stuckSeconds` even in view. Behind a vehicle parked in its lane it
+// queues.
 //
 // At junctions (traffic_junctions.h) a vehicle asks for the way through before its stop line
 // and stands there until it gets it: first come first served, movements that do not cross go
@@ -118,9 +119,9 @@ public:
     float maxBrakeMs2 = 8;                                // never harder
     float curveLateralMs2 = 2.2f;                         // sideways pull allowed in curves
     float speedFactorMin = 0.85f, speedFactorMax = 1.0f;  // of the lane's limit, per vehicle
-    float scanIntervalS = 0.1f;   // rays along the lane ahead, this often per vehicle
-    float stuckSeconds = 90;      // standing still this long out of sight: replaced
-    float heldSeconds = 45;       // held by a standing solid this long out of view: replaced
+    float scanIntervalS = 0.1f;  // rays along the lane ahead, this often per vehicle
+    float stuckSeconds = 90;     // standing still this long out of sight: replaced
+    float heldSeconds = 45;      // held by a vehicle standing across its way, out of view: replaced
     float crashRestSeconds = 15;  // a crashed vehicle at rest this long out of sight: removed
     float headlightRangeM = 80;   // vehicles nearer than this light the road at night
     int headlightLights = 3;      // at most this many real lights (the nearest)

@@ -102,6 +102,8 @@ struct TrafficSpawner::Impl {
         double nextScan = 0;
         float stillSeconds = 0;
         float heldSeconds = 0;  // standing before a solid that stands too (not traffic ahead)
+        bool obstacleAcross =
+            false;  // a vehicle across the way or facing it (not one to queue behind)
         float restSeconds = 0;
         float laneY = 0;                              // road level where it left the lane (crashed)
         Vector3 trail[2] = {Vector3(0), Vector3(0)};  // the last lane ends passed, latest first
@@ -393,9 +395,10 @@ void TrafficSpawner::FixedUpdate() {
                 drop = true;
         } else {
             if (a.stillSeconds > stuckSeconds && outOfSight) drop = true;
-            // Held up by something that does not move (the player's vehicle parked in its lane,
-            // or a stand-off where each waits for the other): it gives up once out of the
-            // camera's view, and after stuckSeconds even in view, so nobody waits for ever.
+            // Held up by a vehicle that stands across its way or facing it (a stand-off where
+            // each waits for the other): it gives up once out of the camera's view, and after
+            // stuckSeconds even in view, so nobody waits for ever. Behind a vehicle parked in its
+            // lane it queues, as behind traffic.
             if (a.heldSeconds > heldSeconds && (outOfSight || (eye && !InView(*eye, p))))
                 drop = true;
             if (a.heldSeconds > stuckSeconds) drop = true;
@@ -699,6 +702,7 @@ void TrafficSpawner::FixedUpdate() {
             const float scanM = std::clamp(a.speed * a.speed / (2 * b) + 25, 25.f, 130.f);
             a.obstacleGap = kNothingAhead;
             a.obstacleName.clear();
+            a.obstacleAcross = false;
             const Vector3 fwd = FlatUnit(a.target - a.pos);
             Vector3 from = a.pos + fwd * (myHalf + 0.15f);
             float covered = 0;
@@ -751,6 +755,10 @@ void TrafficSpawner::FixedUpdate() {
                         a.obstacleSpeed = body ? std::max(0.f, glm::dot(body->velocity(), dir)) : 0;
                         GameObject* what = body ? &body->gameObject() : &rh.collider->gameObject();
                         a.obstacleName = what->CompareTag(trafficTag) ? "" : what->name;
+                        a.obstacleAcross =
+                            body && !body->isKinematic &&
+                            glm::dot(FlatUnit(body->transform().rotation() * Vector3(0, 0, 1)),
+                                     FlatUnit(dir)) < 0.7f;
                         hit = true;
                     }
                 }
@@ -788,7 +796,8 @@ void TrafficSpawner::FixedUpdate() {
         a.speed = speed;
         a.stillSeconds = speed < 0.1f ? a.stillSeconds + dt : 0;
         const bool heldBySolid = a.obstacleGap < kNothingAhead && a.obstacleGap <= leaderGap &&
-                                 a.obstacleSpeed < 0.3f && !a.obstacleName.empty();
+                                 a.obstacleSpeed < 0.3f && !a.obstacleName.empty() &&
+                                 a.obstacleAcross;
         a.heldSeconds = speed < 0.1f && heldBySolid ? a.heldSeconds + dt : 0;
         if (!a.braking && (acc < -0.8f || (speed < 0.2f && gap < 30)))
             a.braking = true;
