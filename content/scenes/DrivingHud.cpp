@@ -180,6 +180,7 @@ VehicleCameraController* AddVehicleCamera(World& world) {
     eye->tag = std::string(names::kMainCamera);
     auto* cam = eye->AddComponent<Camera>();
     cam->farClipPlane = 4000;  // the highways run for kilometres
+    cam->nearClipPlane = 0.1f;  // the cab's roof lining is a hand above the driver's eyes
     eye->AddComponent<AudioListener>();
     auto* controller = rig->AddComponent<VehicleCameraController>();
     // From the driver's seat the cab's outside (roof, walls, the driver's own body) is hidden.

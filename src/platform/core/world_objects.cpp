@@ -162,6 +162,9 @@ void World::DontDestroyOnLoad(GameObject* object) {
 }
 
 void World::FlushDestroyed() {
+    // Objects die only in DestroyNow below: with none queued, the sweep over every object in
+    // the world (tens of thousands on the map) is skipped.
+    bool objectsDied = false;
     // Destruction may queue more (OnDestroy destroying others): repeat until quiet.
     for (int pass = 0; pass < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty());
          ++pass) {
@@ -172,8 +175,9 @@ void World::FlushDestroyed() {
         std::vector<GameObject*> objects;
         objects.swap(destroyQueue_);
         for (GameObject* o : objects)
-            if (o->IsAlive()) DestroyNow(o);
+            if (o->IsAlive()) DestroyNow(o), objectsDied = true;
     }
+    if (!objectsDied) return;
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
 }
 
