@@ -14,7 +14,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     GameObject* raw = object.get();
     raw->sceneHandle_ = activeScene_.handle;
     objects_.push_back(std::move(object));
-    hooksChanged_ = startPending_ = true;
+    hooksChanged_ = startPending_ = rootsChanged_ = true;
     if (parent) raw->transform().SetParent(parent, false);
     raw->transform().awoken_ = true;
     if (building()) pendingAwake_.push_back(raw);
@@ -178,7 +178,8 @@ void World::FlushDestroyed() {
             if (o->IsAlive()) DestroyNow(o), objectsDied = true;
     }
     if (!objectsDied) return;
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    if (std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }))
+        rootsChanged_ = true;
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -229,6 +230,7 @@ void World::DestroyNow(GameObject* object) {
     if (Transform* parent = object->transform().parent())
         std::erase(parent->children_, &object->transform());
     object->transform().parent_ = nullptr;
+    rootsChanged_ = true;
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) c->MarkDead();
         o->MarkDead();
@@ -265,9 +267,16 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 }
 
 std::vector<GameObject*> World::RootObjects() const {
+    if (rootsChanged_) {
+        rootsChanged_ = false;
+        rootCandidates_.clear();
+        for (auto& o : objects_)
+            if (!o->transform().parent()) rootCandidates_.push_back(o.get());
+    }
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (!o->destroyed_ && !o->transform().parent()) out.push_back(o.get());
+    out.reserve(rootCandidates_.size());
+    for (GameObject* o : rootCandidates_)
+        if (!o->destroyed_ && !o->transform().parent()) out.push_back(o);
     return out;
 }
 
