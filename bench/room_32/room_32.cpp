@@ -10,6 +10,7 @@
 // last `room_32: host X ms per tick, Y bytes/s per remote truck`.
 //
 //   room_32 [--players N] [--seconds S] [--keep]   (N from 2 to 32, default 32; S default 60)
+//   room_32 --soak S [--players N] [--keep]        (players coming and going: room_32_soak.cpp)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -27,6 +28,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "room_32_soak.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -124,7 +127,10 @@ std::string HostScript(int players, int seconds, const fs::path& out) {
 
 std::string BotScript(int i, int players, int seconds, const fs::path& out) {
     const Depot& d = kDepots[(i - 1) % (sizeof kDepots / sizeof kDepots[0])];
-    std::string s = "set-pref PLAYER_NAME string " + BotName(i) + "\n" + JoinLines();
+    // Bots drive without road traffic: 31 processes each running their own would only load
+    // the machine, and a car parked in a depot's lane would block a bot's coupling.
+    std::string s = "set-pref PLAYER_NAME string " + BotName(i) + "\n" +
+                    "set-pref TrafficEnabled int 0\n" + JoinLines();
     s += "click MenuRelay.btnAtualizar\nwait-exists MenuRelay.content/#0/BtnEntrar 120\n";
     s += "click MenuRelay.content/#0/BtnEntrar\nwait-scene Online 300\n";
     s += "wait-active TruckSpawnerNetworked.painelCidades true 180\n";
@@ -149,6 +155,7 @@ std::string BotScript(int i, int players, int seconds, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (boleia::bench::WantsSoak(argc, argv)) return boleia::bench::RunSoak(argc, argv);
     int players = 32, seconds = 60;
     bool keep = false;
     for (int a = 1; a < argc; ++a) {

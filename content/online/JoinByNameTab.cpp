@@ -3,6 +3,7 @@
 #include "content/online/JoinByNameTab.h"
 
 #include "content/kit/UiKit.h"
+#include "content/online/RoomListTab.h"
 #include "online/OnlinePanel.h"
 
 namespace boleia {
@@ -15,26 +16,13 @@ constexpr int kNameLimit = 30;  // characters; the services take names up to 64 
 // One room of the list: "name (members/maximum)" and its connect button.
 Prefab RoomRowTemplate() {
     return Prefab{"SalaPorNome", [](GameObject& root) {
-                      root.layer = kit::kUiLayer;
-                      Rect(root)->sizeDelta = {0, 76};
-                      auto* bg = root.AddComponent<Image>();
-                      bg->color = palette::kCard;
-                      bg->cornerRadius = 12;
+                      room_list::RowBase(root, 76);
                       Text* name = CreateText(&root.transform(), "TxtNomeSala", "", 26,
                                               TextAnchor::MiddleLeft, Color::White());
-                      Rect(*name)->SetStretch(20, 0, 200, 0);
-                      name->wrap = false;
-                      kit::PlaceButton(&root.transform(), "BtnConnect", "Entrar", palette::kBlue,
-                                       {1, 0.5f}, {-14, 0}, {170, 58}, 24);
+                      Rect(*name)->SetStretch(20, 4, 200, 4);
+                      name->wrap = true;  // a long name takes a second line, clear of the button
+                      room_list::PlaceRowJoin(&root.transform(), "BtnConnect", 170);
                   }};
-}
-
-InputField* PlaceInput(Transform* parent, const char* name, const char* placeholder, Vector2 at,
-                       Vector2 size, int limit) {
-    InputField* input = CreateInputField(parent, name, placeholder);
-    Rect(*input)->SetAnchored(kTopLeft, at, size, kTopLeft);
-    input->characterLimit = limit;
-    return input;
 }
 
 void BuildCreateDialog(OnlinePanel& panel, Transform* tab) {
@@ -48,7 +36,7 @@ void BuildCreateDialog(OnlinePanel& panel, Transform* tab) {
     kit::PlaceLabel(c, "RotuloNome", "Nome da sala", 22, {30, 74}, {560, 30},
                     TextAnchor::MiddleLeft, palette::kMuted);
     panel.inputRoomName =
-        PlaceInput(c, "inputRoomName", "Minha sala", {30, 106}, {560, 64}, kNameLimit);
+        room_list::PlaceInput(c, "inputRoomName", "Minha sala", {30, 106}, {560, 64}, kNameLimit);
     kit::PlaceLabel(c, "RotuloJogadores", "Jogadores", 22, {30, 186}, {300, 30},
                     TextAnchor::MiddleLeft, palette::kMuted);
     panel.sliderMaxPlayers = kit::PlaceSlider(c, "sliderMaxPlayers", OnlinePanel::kMinPlayers,
@@ -70,32 +58,20 @@ void BuildCreateDialog(OnlinePanel& panel, Transform* tab) {
 }  // namespace
 
 GameObject* BuildJoinByNameTab(World& world, Transform& parent) {
-    GameObject* tab = world.CreateObject("EntrarPorNome", &parent);
-    tab->layer = kit::kUiLayer;
-    Rect(*tab)->SetStretch();
-    auto* panel = tab->AddComponent<OnlinePanel>();
-    Transform* t = &tab->transform();
-
-    // Rooms with a free place, refreshed by the panel every few seconds.
-    GameObject* listCard = kit::PlaceCard(t, "CartaoSalas", kTopLeft, {0, 0}, {640, 520});
-    Rect(*listCard)->SetStretch(0, 0, 440, 0);
-    kit::PlaceLabel(&listCard->transform(), "Titulo", "Salas com vaga", 28, {24, 14}, {560, 40})
-        ->bold = true;
-    Transform* rows = nullptr;
-    ScrollRect* scroll = CreateScrollView(&listCard->transform(), "ListaSalas", &rows);
-    Rect(*scroll)->SetStretch(16, 64, 16, 16);
-    panel->content = rows;
+    // Rooms with a free place, refreshed by the panel every few seconds; join by the exact
+    // name, or create a room.
+    room_list::Tab tab = room_list::BuildTab(world, parent, "EntrarPorNome", "Salas com vaga", 64,
+                                             "CartaoEntrar", "Entrar por nome");
+    auto* panel = tab.root->AddComponent<OnlinePanel>();
+    Transform* t = &tab.root->transform();
+    panel->content = tab.rows;
     panel->roomItemTemplate = RoomRowTemplate();
 
-    // Join by the exact name, or create a room.
-    GameObject* side = kit::PlaceCard(t, "CartaoEntrar", {1, 0}, {0, 0}, {420, 520});
-    Rect(*side)->SetStretch(660, 0, 0, 0);
-    Transform* s = &side->transform();
-    kit::PlaceLabel(s, "Titulo", "Entrar por nome", 28, {24, 14}, {370, 40})->bold = true;
+    Transform* s = tab.side;
     kit::PlaceLabel(s, "Ajuda", "Digite o nome exato da sala que o anfitrião criou.", 20, {24, 58},
                     {370, 56}, TextAnchor::UpperLeft, palette::kMuted);
     panel->inputJoinName =
-        PlaceInput(s, "inputJoinName", "Nome da sala", {24, 120}, {370, 64}, kNameLimit);
+        room_list::PlaceInput(s, "inputJoinName", "Nome da sala", {24, 120}, {370, 64}, kNameLimit);
     panel->btnJoinByName = kit::PlaceButton(s, "btnJoinByName", "Entrar", palette::kBlue, kTopLeft,
                                             {24, 200}, {370, 72}, 26);
     kit::PlaceLabel(s, "OuCriar", "Ou crie a sua sala:", 20, {24, 300}, {370, 30},
@@ -114,7 +90,7 @@ GameObject* BuildJoinByNameTab(World& world, Transform& parent) {
     Rect(*loadingText)->SetStretch(40, 40, 40, 40);
     panel->loadingPanel = loading;
     panel->loadingText = loadingText;
-    return tab;
+    return tab.root;
 }
 
 }  // namespace boleia

@@ -2,6 +2,7 @@
 #include "content/scenes/DrivingHud.h"
 
 #include "content/kit/UiKit.h"
+#include "content/scenes/TouchVehicleButtons.h"
 #include "content/vehicles/VehicleModels.h"
 #include "controls/BuscarCameraMainAtiva.h"
 #include "controls/ControllerSelector.h"
@@ -179,6 +180,7 @@ VehicleCameraController* AddVehicleCamera(World& world) {
     eye->tag = std::string(names::kMainCamera);
     auto* cam = eye->AddComponent<Camera>();
     cam->farClipPlane = 4000;  // the highways run for kilometres
+    cam->nearClipPlane = 0.1f;  // the cab's roof lining is a hand above the driver's eyes
     eye->AddComponent<AudioListener>();
     auto* controller = rig->AddComponent<VehicleCameraController>();
     // From the driver's seat the cab's outside (roof, walls, the driver's own body) is hidden.
@@ -290,6 +292,7 @@ void AddDrivingHud(World& world, Transform* canvas) {
 
     BuildSettings(canvas, root, autoUI, manualUI);
     BuildCluster(c);
+    AddVehicleButtons(world, c);  // lamps, indicators, engine, trailer: nothing needs a key
 
     // Room for the HUD buttons other screens add (a ride's screen, ...): a row at the right,
     // under the gear selector, clear of every other control.

@@ -22,11 +22,11 @@ VehicleCameraController* AddVehicleCamera(World& world);
 // "NextCameraMode", and the driving settings "AbrirDirecao" / "PainelDirecao" (controller type,
 // sensitivity, gearbox, suspension, hands), the instrument cluster "PainelInstrumentos"
 // (PainelInstrumentos: "Velocimetro", "Marcha", "Rotacao", "Combustivel" and the speed-limit
-// sign "LimiteVelocidade") and "BotoesExtras", an empty row at the right under the gear selector
-// where other screens put their HUD buttons. Calls AddVehicleCamera when the scene has no rig.
-// Behaviours: MobileButtons, ControllerSelector, MobileControlSettings, GearButtonSelector on
-// an object "ControlesMoveis", which carries a CanvasGroup so the whole set can hide while its
-// behaviours keep running.
+// sign "LimiteVelocidade"), the truck's switches (TouchVehicleButtons.h) and "BotoesExtras", an
+// empty row at the right under the gear selector where other screens put their HUD buttons. Calls
+// AddVehicleCamera when the scene has no rig. Behaviours: MobileButtons, ControllerSelector,
+// MobileControlSettings, GearButtonSelector on an object "ControlesMoveis", which carries a
+// CanvasGroup so the whole set can hide while its behaviours keep running.
 void AddDrivingHud(World& world, Transform* canvas);
 
 }  // namespace boleia

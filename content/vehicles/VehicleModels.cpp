@@ -67,7 +67,7 @@ std::shared_ptr<SharedParts> MakeSharedParts(const std::string& kind, float whee
     k->glass = kit::Paint("Vidro", {0.45f, 0.60f, 0.65f, 0.22f}, 0.95f, 0.5f);
     k->glass->transparent = true;
     k->darkGlass = kit::Paint("VidroEscuro", {0.05f, 0.08f, 0.10f, 1}, 0.95f, 0.6f);
-    k->trim = kit::Paint("Forro", {0.32f, 0.32f, 0.30f, 1}, 0.2f);
+    k->trim = kit::Paint("Forro", {0.62f, 0.60f, 0.55f, 1}, 0.2f);  // a light headliner
     k->dial = kit::LampPaint("Mostrador", {0.85f, 0.86f, 0.80f, 1}, {0.35f, 0.36f, 0.30f, 1}, true);
     k->needle = kit::LampPaint("Agulha", {0.9f, 0.12f, 0.05f, 1}, {1.2f, 0.15f, 0.05f, 1}, true);
     k->tyre = kit::Paint("Pneu", {0.05f, 0.05f, 0.05f, 1}, 0.1f);

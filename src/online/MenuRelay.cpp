@@ -35,12 +35,18 @@ std::string CurrentError() {
 const char kJoinHandlers = 0;
 int gJoinHandlerSlot = 0;
 
-Task<void> Rejected(Ref<MenuRelay> panel, World& world) {
+// The world's own routine (no behaviour owns it: the panel may go with its scene), so a game
+// that quits during the wait frees it.
+Routine BackToMenuAfterRejection(Ref<MenuRelay> panel, World* world) {
+    co_await WaitRealtime{2};
+    if (MenuRelay* p = panel.get()) p->HideLoading();
+    LeaveToMenu(*world);
+}
+
+void Rejected(Ref<MenuRelay> panel, World& world) {
     if (MenuRelay* p = panel.get()) p->SetLoading("Erro ao conectar");
     Log::Warning("Falha ao entrar!");
-    co_await world.Delay(2, true);
-    if (MenuRelay* p = panel.get()) p->HideLoading();
-    LeaveToMenu(world);
+    world.StartRoutine(nullptr, BackToMenuAfterRejection(panel, &world));
 }
 
 }  // namespace
@@ -349,11 +355,7 @@ void MenuRelay::ListenToClient() {
         },
         ++gJoinHandlerSlot);
     m->OnClientDisconnectCallback.Subscribe(
-        &kJoinHandlers,
-        [self, w](uint64_t) {
-            Rejected(self, *w);  // runs on by itself
-        },
-        ++gJoinHandlerSlot);
+        &kJoinHandlers, [self, w](uint64_t) { Rejected(self, *w); }, ++gJoinHandlerSlot);
 }
 
 void MenuRelay::OnClientConnected(uint64_t) {

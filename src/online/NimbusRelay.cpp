@@ -10,6 +10,7 @@
 #include "online/AutoDisconnect.h"
 #include "online/ErrorMessage.h"
 #include "online/NimbusServices.h"
+#include "online/SessionKeeper.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/net/network_manager.h"
@@ -80,9 +81,16 @@ void AddClientHandlers(net::NetworkManager& manager) {
 
 // [SECTION] Start
 
+void NimbusRelay::Awake() {
+    net::NetworkManager* manager = net::NetworkManager::Singleton();
+    enteredByNetwork_ = manager && manager->IsListening();
+}
+
 void NimbusRelay::Start() {
+    // A client whose connection dropped while this world loaded must not become the host of a
+    // room of its own: it goes to the menu with the other panels' players (AutoDisconnect).
     if (net::NetworkManager* manager = net::NetworkManager::Singleton();
-        manager && manager->IsListening()) {
+        enteredByNetwork_ || (manager && manager->IsListening())) {
         Log::Info("[MP] Rede já iniciada por outro painel: NimbusRelay fica parado");
         return;
     }
@@ -180,6 +188,8 @@ Routine NimbusRelay::CreateRelayRoutine(bool createLobby, bool willAppearloading
         auto creating = online::Services().CreateRoom(options);
         co_await online::DoneOrLate(creating);
         lobby = std::make_shared<OnlineRoom>(online::Take(creating));
+        // The counter shows players over this room's maximum, as in the other panels' rooms.
+        if (SessionKeeper* keeper = SessionKeeper::Instance.get()) keeper->maxPlayers = maxPlayers;
         heartbeat_ = StartRoutine(LobbyHeartBeat(lobby->id, kHeartbeatSeconds));
         checker_ = StartRoutine(Checker());
         net::NetworkManager& host = RunningManager();

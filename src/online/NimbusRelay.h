@@ -4,9 +4,10 @@
 // alive, leaves after 10 s in the background, and cleans the room up when it goes.
 //
 // The world it lives in is also entered by the other room panels with the network layer
-// already running: then it stays idle (mode -1) and cleans nothing up. When it does start the
-// layer, it holds the world's AutoDisconnect back until the layer runs: that watcher sends a
-// player whose layer runs neither as host nor as client to the menu at once.
+// already running (or running when the world was built, and dropped since): then it stays idle
+// (mode -1) and cleans nothing up. When it does start the layer, it holds the world's
+// AutoDisconnect back until the layer runs: that watcher sends a player whose layer runs neither as
+// host nor as client to the menu at once.
 #pragma once
 
 #include <memory>
@@ -39,6 +40,7 @@ public:
     bool isInBackground = false;
     std::string connectionType = "dtls";  // the relay endpoint: "dtls" or "udp"
 
+    void Awake() override;
     void Start() override;
     void OnApplicationFocus(bool focused) override;
     void OnDestroy() override;
@@ -81,6 +83,9 @@ private:
     void HoldWatchers(bool held);
 
     bool started_ = false;  // a flow was chosen: cleanup applies
+    // The layer ran when the world was built: another panel's networked scene load brought the
+    // player here, even if the connection dropped before the first frame.
+    bool enteredByNetwork_ = false;
     bool hosting_ = false;  // this process started hosting here
     RoutineHandle heartbeat_, checker_;
 };

@@ -135,9 +135,9 @@ void OnlinePanel::RefreshList() {
     StartRoutine(RefreshListRoutine());
 }
 
+// The old rows go when the answer is in, not before the query: the list does not blink empty
+// every refresh interval. A failed query still leaves it empty.
 Routine OnlinePanel::RefreshListRoutine() {
-    if (Transform* parent = content.get())
-        for (Transform* child : parent->children()) Destroy(&child->gameObject());
     std::optional<services::client::RoomQueryResult> page;
     try {
         RoomQuery defaults;
@@ -148,6 +148,12 @@ Routine OnlinePanel::RefreshListRoutine() {
         Log::Warning("Falha ao listar lobbies");
     }
     Transform* parent = content.get();
+    // Hidden at once: destruction waits for the frame's end, after this frame is drawn.
+    if (parent)
+        for (Transform* child : parent->children()) {
+            child->gameObject().SetActive(false);
+            Destroy(&child->gameObject());
+        }
     if (!page || !parent || !roomItemTemplate) co_return;
     for (const auto& listed : page->results) {
         OnlineRoom room(listed);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/render/render_settings.h"
+
 namespace boleia {
 
 void Retrovisor::Prepare(Camera* camera, std::shared_ptr<RenderTexture>& texture, Material* glass) {
@@ -43,6 +45,7 @@ Routine Retrovisor::RenderOnStart() {
 
 void Retrovisor::RenderByHand(Camera* camera, bool left) {
     if (!camera) return;
+    (left ? lastLeftSeconds_ : lastRightSeconds_) = time().unscaledTime;
     const bool wasEnabled = camera->enabled();
     if (!sempreAtiva) camera->SetEnabled(false);
     camera->Render();
@@ -54,12 +57,15 @@ void Retrovisor::LateUpdate() {
     if (sempreAtiva) return;
     const double now = time().unscaledTime;
     const double interval = 1.0 / double(std::max(fpsPorRetrovisor, 1));
+    // The quality level may hold the mirrors to a slower rate still (the low-power level: 10
+    // times a second), whatever fpsPorRetrovisor allows.
+    const RenderSettings& quality = RenderSettings::Of(world());
     if (alternar) {
-        if (now >= proximoEsquerda) {
+        if (now >= proximoEsquerda && quality.RenderTextureDue(lastLeftSeconds_, now)) {
             RenderByHand(cameraEsquerda.get(), true);
             proximoEsquerda = now + interval;
         }
-    } else if (now >= proximoDireita) {
+    } else if (now >= proximoDireita && quality.RenderTextureDue(lastRightSeconds_, now)) {
         RenderByHand(cameraDireita.get(), false);
         proximoDireita = now + interval;
     }

@@ -3,6 +3,8 @@
 // 16-bit depth buffer, no HDR, multisampling or depth texture, only the chosen layers, drawn
 // by hand on alternate frames and at most fpsPorRetrovisor times per second each. With
 // sempreAtiva the cameras instead draw every frame by themselves and nothing is drawn by hand.
+// The world's quality level caps the hand rate further (RenderSettings::RenderTextureDue: the
+// low-power level redraws each mirror at most 10 times a second).
 #pragma once
 
 #include <memory>
@@ -48,6 +50,8 @@ private:
     void RenderByHand(Camera* camera, bool left);
     Routine RenderOnStart();
     int rendersLeft_ = 0, rendersRight_ = 0;
+    // When each mirror was last drawn, unscaled seconds (long ago until the first draw).
+    double lastLeftSeconds_ = -1e9, lastRightSeconds_ = -1e9;
 };
 
 }  // namespace boleia

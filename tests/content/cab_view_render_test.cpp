@@ -72,6 +72,15 @@ TEST(CabView, TheWindscreenShowsTheDayAtNoon) {
     // Straight ahead, just above the horizon: sky and fields through the glass.
     const double windscreen = Mean(cab, kW * 2 / 5, kH * 2 / 5, kW * 3 / 5, kH / 2);
     EXPECT_GT(windscreen, 90) << "the windscreen region is not dark";
+    // Over the driver's head the roof lining closes the cab: the top rows show no sky (the
+    // camera's near plane must not cut the lining a hand above the eyes).
+    int skyPixels = 0, topPixels = 0;
+    for (int y = 0; y < kH / 8; ++y)
+        for (int x = 0; x < kW; ++x, ++topPixels) {
+            const Rgb p = PixelAt(cab, x, y);
+            skyPixels += p.b > p.r + 40;
+        }
+    EXPECT_LT(skyPixels, topPixels / 10) << "the sky shows above the cab's roof lining";
     // The shell is hidden from the seat: the roof does not cover the view.
     Camera* eye = s.rig->gameObject().GetComponentInChildren<Camera>();
     ASSERT_NE(eye, nullptr);

@@ -4,6 +4,7 @@
 // "error" on the way back to the menu.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include "online/AutoDisconnect.h"
 #include "online/NimbusRelay.h"
@@ -13,6 +14,7 @@
 #include "platform/input/window_events.h"
 #include "platform/net/network_object.h"
 #include "platform/render/window.h"
+#include "support/child_process.h"
 
 namespace boleia {
 namespace {
@@ -52,6 +54,8 @@ TEST_P(NimbusRelayFlow, ClientJoinsTheHostsRoomAndReachesTheMenuWhenTheHostLeave
     ASSERT_TRUE(hostRelay->lobby);
     EXPECT_EQ(hostRelay->lobby->name, name);
     EXPECT_EQ(hostRelay->lobby->maxPlayers, 4);
+    ASSERT_TRUE(SessionKeeper::Instance);
+    EXPECT_EQ(SessionKeeper::Instance->maxPlayers, 4) << "the counter's maximum";
     EXPECT_TRUE(hostRelay->heartbeatRunning());
     EXPECT_TRUE(hostRelay->checkerRunning());
 
@@ -99,6 +103,26 @@ TEST_F(NimbusRelayFlow, InTheGamesOnlineWorldTheWatchersWaitForTheLayerToStart) 
         EXPECT_TRUE(watcher->enabled()) << "watching again once the layer runs";
         EXPECT_FALSE(watcher->forcingReturn);
     }
+}
+
+// Another panel's client is brought into the world by the host's scene load, and its connection
+// drops before the world's first frame: it must not host a room of its own ("Mode" reads 0 by
+// default), it goes to the menu.
+TEST_F(NimbusRelayFlow, AClientDroppedWhileTheWorldLoadsHostsNothingAndGoesToTheMenu) {
+    OnlinePeer peer(OnlinePeer::OnlineWorld::Game);
+    peer.world().MakeCurrent();
+    peer.manager->Transport()->SetConnectionData("127.0.0.1",
+                                                 uint16_t(test::FreeLoopbackPort(SOCK_DGRAM)));
+    ASSERT_TRUE(peer.manager->StartHost());
+    peer.world().LoadSceneNow("Online");
+    NimbusRelay* relay = peer.world().FindObjectOfType<NimbusRelay>();
+    ASSERT_NE(relay, nullptr);
+    peer.manager->Shutdown();  // dropped before the first frame in the world
+    ASSERT_TRUE(StepWorlds(
+        {peer.t.get()}, [&] { return peer.scene() == "Menu"; }, 10))
+        << "still in " << peer.scene();
+    EXPECT_FALSE(peer.manager && peer.manager->IsListening()) << "it started a host";
+    EXPECT_FALSE(Log::Contains("[MP] Jogadores na sala: 1/5"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, NimbusRelayFlow, ::testing::Values("dtls", "udp"));

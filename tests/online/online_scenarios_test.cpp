@@ -1,9 +1,12 @@
 // Online scenarios with real processes: for each folder of tests/e2e/online, one boleia-services
 // daemon on free loopback ports and one headless game per *.script in it, all started together
-// (a script's "#!start-after S" starts it S seconds later), each with its own data folder; the
-// scenario may run 240 s, or the longest "#!deadline S" of its scripts.
+// (a script's "#!start-after S" starts it S seconds later, "#!start-on-log TEXT" once another
+// player's log holds TEXT: a late joiner that must find things already there), each with its own
+// data folder; the scenario may run 240 s, or the longest "#!deadline S" of its scripts.
 // Every game must end its script with exit code 0, except one whose "#!kill-on-log TEXT" line
 // names a log line: the runner kills that process (SIGKILL) once it has written it.
+// "#!kill-services-on-log TEXT" kills the daemon (SIGKILL) once that game has written TEXT, and
+// "#!restart-services-after S" starts it again S seconds later on the same ports and secret.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +36,10 @@ struct Player {
     fs::path script;
     double startAfter = 0;
     std::string killOnLog;
+    std::string startOnLog;
     double deadline = 240;  // "#!deadline S": the scenario may run S seconds in all
+    std::string killServicesOnLog;
+    double restartServicesAfter = -1;
     fs::path log;
     pid_t pid = -1;
     bool killed = false;
@@ -53,7 +60,11 @@ Player ReadPlayer(const fs::path& script) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("#!start-after ", 0) == 0) p.startAfter = std::stod(line.substr(14));
         if (line.rfind("#!kill-on-log ", 0) == 0) p.killOnLog = line.substr(14);
+        if (line.rfind("#!start-on-log ", 0) == 0) p.startOnLog = line.substr(15);
         if (line.rfind("#!deadline ", 0) == 0) p.deadline = std::stod(line.substr(11));
+        if (line.rfind("#!kill-services-on-log ", 0) == 0) p.killServicesOnLog = line.substr(23);
+        if (line.rfind("#!restart-services-after ", 0) == 0)
+            p.restartServicesAfter = std::stod(line.substr(25));
     }
     return p;
 }
@@ -78,11 +89,15 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
     const int http = test::FreeLoopbackPort(SOCK_STREAM);
     const int relay = test::FreeLoopbackPort(SOCK_DGRAM);
     const int secure = test::FreeLoopbackPort(SOCK_DGRAM);
-    pid_t daemon = test::SpawnProcess({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http),
-                                       "--relay-port", std::to_string(relay), "--relay-secure-port",
-                                       std::to_string(secure), "--secret-file",
-                                       (tmp.path() / "secret").string(), "--log-level", "warning"});
+    auto startDaemon = [&] {
+        return test::SpawnProcess({BOLEIA_SERVICES_BIN, "--http-port", std::to_string(http),
+                                   "--relay-port", std::to_string(relay), "--relay-secure-port",
+                                   std::to_string(secure), "--secret-file",
+                                   (tmp.path() / "secret").string(), "--log-level", "warning"});
+    };
+    pid_t daemon = startDaemon();
     ASSERT_GT(daemon, 0);
+    double daemonKilledAt = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it opens its ports
     const std::string address = "servicesAddress=http://127.0.0.1:" + std::to_string(http);
 
@@ -100,10 +115,17 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
         begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - begin).count(); };
     size_t finished = 0;
+    auto someLogHas = [&](const std::string& text) {
+        for (const Player& other : players)
+            if (!other.log.empty() && ReadFile(other.log).find(text) != std::string::npos)
+                return true;
+        return false;
+    };
     while (finished < players.size() && Clock::now() < deadline) {
         for (Player& p : players) {
             const std::string name = p.script.stem().string();
-            if (p.pid < 0 && p.exit == -2 && elapsed() >= p.startAfter) {
+            if (p.pid < 0 && p.exit == -2 && elapsed() >= p.startAfter &&
+                (p.startOnLog.empty() || someLogHas(p.startOnLog))) {
                 p.log = tmp.path() / (name + ".log");
                 // The game's log goes to a file the runner can read.
                 p.pid = test::SpawnProcess(
@@ -115,6 +137,20 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
                 ASSERT_GT(p.pid, 0) << name;
             }
             if (p.pid < 0) continue;
+            if (!p.killServicesOnLog.empty() && daemonKilledAt < 0 &&
+                ReadFile(p.log).find(p.killServicesOnLog) != std::string::npos) {
+                kill(daemon, SIGKILL);
+                test::WaitExit(daemon, 10);
+                daemon = -1;
+                daemonKilledAt = elapsed();
+                std::printf("services daemon killed at %.1f s\n", daemonKilledAt);
+            }
+            if (p.restartServicesAfter >= 0 && daemonKilledAt >= 0 && daemon < 0 &&
+                elapsed() >= daemonKilledAt + p.restartServicesAfter) {
+                daemon = startDaemon();
+                ASSERT_GT(daemon, 0);
+                std::printf("services daemon started again at %.1f s\n", elapsed());
+            }
             if (!p.killOnLog.empty() && !p.killed &&
                 ReadFile(p.log).find(p.killOnLog) != std::string::npos) {
                 kill(p.pid, SIGKILL);
@@ -134,8 +170,10 @@ TEST_P(OnlineScenario, EveryProcessPlaysItsScript) {
             kill(p.pid, SIGKILL);
             waitpid(p.pid, nullptr, 0);
         }
-    kill(daemon, SIGTERM);
-    test::WaitExit(daemon, 10);
+    if (daemon > 0) {
+        kill(daemon, SIGTERM);
+        test::WaitExit(daemon, 10);
+    }
 
     for (const Player& p : players) {
         const std::string log = p.log.empty() ? "" : ReadFile(p.log);

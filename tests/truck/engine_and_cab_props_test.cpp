@@ -6,6 +6,7 @@
 #include "content/vehicles/GameVehicles.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/render_settings.h"
 #include "support/test_world.h"
 #include "truck/AntenaPos.h"
 #include "truck/AntenaPx.h"
@@ -256,6 +257,25 @@ TEST(RetrovisorTest, EachMirrorRendersOnAlternateFramesAtMostAtItsRate) {
         EXPECT_LE(right, 2 * c.maxPerSecond + 1) << c.fps;
         EXPECT_GE(left, c.maxPerSecond) << c.fps;
         EXPECT_GE(right, c.maxPerSecond) << c.fps;
+    }
+}
+
+// The low-power quality level holds each mirror to its 10 redraws a second even when the
+// mirror itself would allow more; the other levels leave the mirror's own rate alone.
+TEST(RetrovisorTest, TheQualityLevelCapsTheMirrorRate) {
+    struct Case {
+        int level, fps, perSecond;
+    } cases[] = {{0, 15, 10}, {0, 60, 10}, {0, 5, 5}, {1, 15, 15}, {2, 60, 30}};
+    for (const Case& c : cases) {
+        MirrorRig r(c.fps);
+        RenderSettings::Of(r.tw.world()).qualityLevel = c.level;
+        r.tw.Step(2);
+        const int l0 = r.m->rendersEsquerda(), r0 = r.m->rendersDireita();
+        r.tw.Step(120);  // two seconds
+        for (int n : {r.m->rendersEsquerda() - l0, r.m->rendersDireita() - r0}) {
+            EXPECT_LE(n, 2 * c.perSecond + 1) << "level " << c.level << ", " << c.fps << " fps";
+            EXPECT_GE(n, 2 * c.perSecond - 1) << "level " << c.level << ", " << c.fps << " fps";
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "platform/automation/builtin_commands.h"
 #include "platform/automation/command_table.h"
 #include "platform/automation/drive_commands.h"
+#include "platform/automation/touch_driver.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_trailer.h"
@@ -84,6 +86,10 @@ struct CoupleJob {
     Phase phase = Phase::Approach;
     Phase afterStop = Phase::Shifting;
     std::unique_ptr<RouteDriver> driver;  // forward legs, and the brakes
+    // Touch-only play: the truck is driven with fingers on the on-screen pedals and wheel, as
+    // a phone player backs under a trailer (the forward legs' RouteDrivers drive by touch too).
+    bool byTouch = false;
+    std::unique_ptr<TouchDriver> touch;  // the backing
     double deadline = 0, seconds = 120;
     bool active = false;
 };
@@ -132,6 +138,7 @@ DriveSettings NearSettings(const CoupleJob& job) {
     drive.stopDistanceM = 0.8f;
     drive.lookaheadMinM = 4;  // hug the sweep: cutting it would swing the cab at the trailer
     drive.lookaheadPerMs = 0.5f;
+    drive.byTouch = job.byTouch;
     return drive;
 }
 
@@ -178,6 +185,7 @@ void PlanApproach(World& world, CoupleJob& job) {
     DriveSettings drive = NearSettings(job);
     if (Flat(p, leadIn) > job.settings.roadsBeyondM && PlanDrive(world, p, leadIn, path, nullptr)) {
         drive = DriveSettings{};
+        drive.byTouch = job.byTouch;
         path.insert(path.begin(), p);
     } else if (axis.Aside(p) * side > r + 6) {
         path = {p, leadIn};
@@ -195,7 +203,10 @@ void PlanApproach(World& world, CoupleJob& job) {
 
 void StartStop(CoupleJob& job, Phase next) {
     if (job.driver) job.driver->Release();
-    job.driver = std::make_unique<RouteDriver>(*job.vehicle, std::vector<Vector3>{});
+    if (job.touch) job.touch->LiftAll();
+    DriveSettings brakes;
+    brakes.byTouch = job.byTouch;
+    job.driver = std::make_unique<RouteDriver>(*job.vehicle, std::vector<Vector3>{}, brakes);
     job.phase = Phase::Stopping;
     job.afterStop = next;
 }
@@ -234,6 +245,13 @@ bool ReverseStep(CoupleJob& job, float dt) {
     float gas = std::clamp(0.12f + 0.25f * err, 0.f, 0.4f);
     float brake = err < -0.3f ? std::clamp(0.3f * -err, 0.05f, 0.5f) : 0.f;
     if (brake > 0) gas = 0;
+    if (job.byTouch) {
+        // A finger on the brake pedal backs the truck (the automatic gearbox swaps the pedals
+        // in reverse); too fast, the finger lifts and the truck slows by itself.
+        if (!job.touch) job.touch = std::make_unique<TouchDriver>();
+        job.touch->Reverse(v.world(), brake > 0 ? 0 : gas, steer, dt);
+        return true;
+    }
     v.externalInputs = true;
     v.gasInput = gas;
     v.brakeInput = brake;
@@ -260,6 +278,8 @@ bool ParseSeconds(const std::vector<std::string>& words, double* out, std::strin
 }
 
 void Finish(CoupleJob& job) {
+    if (job.touch) job.touch->LiftAll();
+    job.touch.reset();
     if (job.driver)
         job.driver->Release();
     else if (VehicleController* v = job.vehicle.get())
@@ -297,9 +317,28 @@ bool Begin(World& world, const std::vector<std::string>& words, std::string* fai
     job.hitch = hitch;
     job.shape = MeasureTruck(*v, *hitch);
     job.deadline = world.time().time + job.seconds;
+    Input* input = world.GetSystem<Input>();
+    job.byTouch = input && input->touchOnly;
+    if (job.byTouch) {
+        // Fingers work the pedals and the wheel only: the switches are the player's to set.
+        if (!v->engineRunning) {
+            *failure = "the engine is off: start it with the on-screen button first";
+            return false;
+        }
+        if (!v->automaticGear) {
+            *failure = "backing by touch needs the automatic gearbox";
+            return false;
+        }
+        if (v->NGear) {
+            *failure = "the gearbox is in neutral: engage drive (D) on the screen first";
+            return false;
+        }
+    }
     job.active = true;
-    if (!v->engineRunning) v->StartEngine();
-    v->NGear = false;
+    if (!job.byTouch) {
+        if (!v->engineRunning) v->StartEngine();
+        v->NGear = false;
+    }
     if (LinedUp(job, AxisOf(*t))) {
         StartStop(job, Phase::Shifting);
     } else {
@@ -335,7 +374,9 @@ bool Continue(World& world, std::string* failure) {
                       Flat(job.hitch->position(), KingpinOf(*t)), job.seconds);
         *failure = t->attached ? std::string("coupled, but not stopped in time") : text;
         if (job.driver) job.driver->HoldBrakes();
+        if (job.touch) job.touch->LiftAll();
         job.driver.reset();
+        job.touch.reset();
         job.active = false;
         return true;
     }
@@ -352,12 +393,27 @@ bool Continue(World& world, std::string* failure) {
                     PlanPullForward(job);
                 } else {
                     job.phase = Phase::Shifting;
-                    v->NGear = false;
-                    v->StartChangeGear(-1);
+                    if (!job.byTouch) {
+                        v->NGear = false;
+                        v->StartChangeGear(-1);
+                    }
                 }
             }
             return false;
         case Phase::Shifting:
+            if (job.byTouch) {
+                // Held at a standstill, the brake pedal engages reverse.
+                if (!job.touch) job.touch = std::make_unique<TouchDriver>();
+                if (job.driver) job.driver->Release();
+                job.driver.reset();
+                if (!v->changingGear && v->direction == -1) {
+                    job.touch->LiftAll();
+                    job.phase = Phase::Reversing;
+                } else {
+                    job.touch->Reverse(world, 1, 0, dt);
+                }
+                return false;
+            }
             job.driver->HoldBrakes();
             if (!v->changingGear && v->direction == -1) {
                 job.driver.reset();
@@ -368,8 +424,9 @@ bool Continue(World& world, std::string* failure) {
             return false;
         case Phase::Reversing:
             if (!ReverseStep(job, dt)) {
-                // Off the line: pull forward and line up again, as a driver would.
-                v->StartChangeGear(1);
+                // Off the line: pull forward and line up again, as a driver would (by touch,
+                // the accelerator takes the automatic gearbox back to drive from rest).
+                if (!job.byTouch) v->StartChangeGear(1);
                 StartStop(job, Phase::Approach);
             }
             return false;

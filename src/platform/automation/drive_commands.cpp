@@ -285,7 +285,8 @@ void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, fl
     VehicleController* v = vehicle_.get();
     if (!v) return;
     if (touch_) {
-        touch_->Apply(v->world(), gas, brake, steer, std::abs(v->speed) / 3.6f, dt);
+        touch_->Apply(v->world(), gas, brake, steer, std::abs(v->speed) / 3.6f, dt,
+                      v->automaticGear && v->direction == -1);
         return;
     }
     v->externalInputs = true;

@@ -121,16 +121,32 @@ void TouchDriver::Steer(World& world, float steer) {
     (void)world;
 }
 
-void TouchDriver::Apply(World& world, float gas, float brake, float steer, float speedMs,
-                        float dt) {
+void TouchDriver::Apply(World& world, float gas, float brake, float steer, float speedMs, float dt,
+                        bool reverseEngaged) {
     FindControls(world);
     phase_ += dt;
     float inCycle = std::fmod(phase_, kCycleSeconds);
     bool braking = brake > 0.02f && speedMs > 1.f;
     bool accelerating = !braking && gas > 0.02f && inCycle < gas * kCycleSeconds;
-    if (HoldButton* g = gas_.get()) Hold(gasFinger_, accelerating, Centre(*g));
+    bool onGas = accelerating, onBrake = braking && inCycle < std::max(brake, 0.3f) * kCycleSeconds;
+    if (reverseEngaged) {
+        // Backing, the accelerator is the brake: it stops the truck, and from a standstill it
+        // engages drive again. The brake pedal would only back faster.
+        onGas = (braking && onBrake) || accelerating;
+        onBrake = false;
+    }
+    if (HoldButton* g = gas_.get()) Hold(gasFinger_, onGas, Centre(*g));
+    if (HoldButton* b = brake_.get()) Hold(brakeFinger_, onBrake, Centre(*b));
+    Steer(world, steer);
+}
+
+void TouchDriver::Reverse(World& world, float pedal, float steer, float dt) {
+    FindControls(world);
+    phase_ += dt;
+    float inCycle = std::fmod(phase_, kCycleSeconds);
+    if (HoldButton* g = gas_.get()) Hold(gasFinger_, false, Centre(*g));
     if (HoldButton* b = brake_.get())
-        Hold(brakeFinger_, braking && inCycle < std::max(brake, 0.3f) * kCycleSeconds, Centre(*b));
+        Hold(brakeFinger_, pedal > 0.02f && inCycle < pedal * kCycleSeconds, Centre(*b));
     Steer(world, steer);
 }
 

@@ -3,7 +3,9 @@
 // brake held for a share of each fifth of a second (the pedal's amount), the steering wheel
 // turned by a finger dragged round its rim (or the left / right buttons held, or the emulated
 // accelerometer tilted, whichever the controller layout shows). Below 1 m/s the brake is left
-// alone: at a standstill the automatic gearbox would take it as a wish to reverse.
+// alone: at a standstill the automatic gearbox would take it as a wish to reverse. In reverse
+// the automatic gearbox swaps the pedals (the brake drives backwards, the accelerator brakes),
+// and the fingers follow: Reverse backs up on the brake pedal.
 #pragma once
 
 #include "platform/core/world.h"
@@ -13,8 +15,14 @@ namespace boleia {
 
 class TouchDriver {
 public:
-    // Pedals 0..1, steer -1..1 (right positive), the vehicle's speed in m/s.
-    void Apply(World& world, float gas, float brake, float steer, float speedMs, float dt);
+    // Pedals 0..1, steer -1..1 (right positive), the vehicle's speed in m/s. `reverseEngaged`:
+    // the automatic gearbox is in reverse, so a wish to brake (or to go forward) is served by
+    // the accelerator, and below 1 m/s the truck is left to roll to rest.
+    void Apply(World& world, float gas, float brake, float steer, float speedMs, float dt,
+               bool reverseEngaged = false);
+    // Backs up: the brake pedal held for `pedal` (0..1) of each cycle, which at a standstill
+    // also engages reverse in the automatic gearbox; steer as in Apply (the wheels' own sense).
+    void Reverse(World& world, float pedal, float steer, float dt);
     void LiftAll();  // every finger off the screen (queued to the current world's input)
     // Whether the accelerator was found on the screen at the last Apply.
     bool sawControls() const { return bool(gas_); }

@@ -75,10 +75,29 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 // [SECTION] Transform
+// Translation · rotation · scale, written out: the rotation's columns scaled, the position as
+// the last column.
+static Matrix4 LocalMatrix(const Transform& t) {
+    Matrix4 m = glm::toMat4(t.localRotation);
+    m[0] *= t.localScale.x;
+    m[1] *= t.localScale.y;
+    m[2] *= t.localScale.z;
+    m[3] = Vector4(t.localPosition, 1);
+    return m;
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1), localPosition) * glm::toMat4(localRotation) *
-                    glm::scale(Matrix4(1), localScale);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    // From the root down: ((root · a) · b) · this.
+    const Transform* chain[64];
+    int n = 0;
+    for (const Transform* t = this; t && n < 64; t = t->parent_) chain[n++] = t;
+    if (n == 64 && chain[63]->parent_) {  // deeper than any scene builds: the plain way
+        Matrix4 local = LocalMatrix(*this);
+        return parent_ ? parent_->localToWorldMatrix() * local : local;
+    }
+    Matrix4 m = LocalMatrix(*chain[n - 1]);
+    for (int i = n - 2; i >= 0; --i) m = m * LocalMatrix(*chain[i]);
+    return m;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const {
@@ -175,6 +194,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    world().OnParentChanged();
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(r);

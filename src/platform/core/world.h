@@ -113,7 +113,9 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;  // scans every object
     // Scans every object and allocates the list.
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-    std::vector<GameObject*> RootObjects() const;  // live roots in creation order; scans, allocates
+    // Live roots in creation order; allocates the list. The candidates are kept between calls
+    // and found again (a scan of every object) only after objects came, went or moved parent.
+    std::vector<GameObject*> RootObjects() const;
 
     // [SECTION] Scenes
     void RegisterScene(std::string name, SceneBuilder builder);
@@ -175,6 +177,7 @@ public:
     void OnObjectDeactivated(GameObject& object);
     void OnComponentAdded(Component& component);
     void OnComponentEnabledChanged(Component& component);
+    void OnParentChanged() { rootsChanged_ = true; }
     bool building() const { return buildDepth_ > 0; }
 
 private:
@@ -225,8 +228,10 @@ private:
     Random random_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> frameSnapshot_;  // components with frame hooks; see hooksChanged_
-    bool hooksChanged_ = true;               // components or objects came or went
-    bool startPending_ = true;               // something may be waiting for its Start
+    mutable std::vector<GameObject*> rootCandidates_;  // objects without a parent; see below
+    mutable bool rootsChanged_ = true;                 // objects came, went or changed parent
+    bool hooksChanged_ = true;                         // components or objects came or went
+    bool startPending_ = true;                         // something may be waiting for its Start
     std::vector<Component*> startSnapshot_;  // reused: an idle frame allocates nothing here
     std::vector<GameObject*> pendingAwake_;
     std::vector<GameObject*> destroyQueue_;

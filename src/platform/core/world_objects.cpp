@@ -14,7 +14,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     GameObject* raw = object.get();
     raw->sceneHandle_ = activeScene_.handle;
     objects_.push_back(std::move(object));
-    hooksChanged_ = startPending_ = true;
+    hooksChanged_ = startPending_ = rootsChanged_ = true;
     if (parent) raw->transform().SetParent(parent, false);
     raw->transform().awoken_ = true;
     if (building()) pendingAwake_.push_back(raw);
@@ -162,6 +162,9 @@ void World::DontDestroyOnLoad(GameObject* object) {
 }
 
 void World::FlushDestroyed() {
+    // Objects die only in DestroyNow below: with none queued, the sweep over every object in
+    // the world (tens of thousands on the map) is skipped.
+    bool objectsDied = false;
     // Destruction may queue more (OnDestroy destroying others): repeat until quiet.
     for (int pass = 0; pass < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty());
          ++pass) {
@@ -172,9 +175,11 @@ void World::FlushDestroyed() {
         std::vector<GameObject*> objects;
         objects.swap(destroyQueue_);
         for (GameObject* o : objects)
-            if (o->IsAlive()) DestroyNow(o);
+            if (o->IsAlive()) DestroyNow(o), objectsDied = true;
     }
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    if (!objectsDied) return;
+    if (std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }))
+        rootsChanged_ = true;
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -225,6 +230,7 @@ void World::DestroyNow(GameObject* object) {
     if (Transform* parent = object->transform().parent())
         std::erase(parent->children_, &object->transform());
     object->transform().parent_ = nullptr;
+    rootsChanged_ = true;
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) c->MarkDead();
         o->MarkDead();
@@ -261,9 +267,16 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 }
 
 std::vector<GameObject*> World::RootObjects() const {
+    if (rootsChanged_) {
+        rootsChanged_ = false;
+        rootCandidates_.clear();
+        for (auto& o : objects_)
+            if (!o->transform().parent()) rootCandidates_.push_back(o.get());
+    }
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (!o->destroyed_ && !o->transform().parent()) out.push_back(o.get());
+    out.reserve(rootCandidates_.size());
+    for (GameObject* o : rootCandidates_)
+        if (!o->destroyed_ && !o->transform().parent()) out.push_back(o);
     return out;
 }
 

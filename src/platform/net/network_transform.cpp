@@ -185,14 +185,19 @@ void NetworkTransform::Update() {
             // From rest, wait for a second update (or one tick) so a late one finds a buffer.
             waited_ += dt;
             if (queue_.size() < kBufferTarget && waited_ * rate < 1) return;
+            pace_ = 1;  // from rest
             from_ = Read();
             target_ = queue_.front();
             queue_.pop_front();
             t_ = 0;
         }
-        const float pace =
-            std::clamp(1.f + 0.1f * (float(queue_.size()) - float(kBufferTarget)), 0.85f, 1.3f);
-        t_ += dt * rate * pace;
+        // The pace follows how much is buffered (whole updates waiting plus what is left of
+        // this segment) through a half-second low-pass: each arrival adds a whole update at
+        // once, and a pace that jumped with it would surge the copy by a tenth of its speed.
+        const float level = float(queue_.size()) + (1 - t_) - 0.5f;  // 0.5: a segment's mean
+        const float wanted = std::clamp(1.f + 0.1f * (level - float(kBufferTarget)), 0.85f, 1.3f);
+        pace_ += (wanted - pace_) * std::min(1.f, dt / kPaceSeconds);
+        t_ += dt * rate * pace_;
         while (t_ >= 1 && !queue_.empty()) {  // the next segment starts where this one ends
             t_ -= 1;
             from_ = target_;

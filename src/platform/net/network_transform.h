@@ -26,12 +26,14 @@ public:
     bool Interpolate = true;
     bool InLocalSpace = false;
     // Receivers play the updates back from a small buffer, one tick each, a little faster
-    // while more than two wait and a little slower while fewer do: updates that arrive
+    // while more than two wait and a little slower while fewer do (the pace eases over half
+    // a second, so the copy never surges): updates that arrive
     // bunched (a late packet, then two at once) still move the copy at an even pace. It costs
     // about two ticks of delay. Off: each update is reached within one tick of its arrival.
     bool BufferedInterpolation = false;
     static constexpr size_t kBufferTarget = 2;
-    static constexpr size_t kBufferMax = 8;  // beyond this the oldest are skipped
+    static constexpr size_t kBufferMax = 8;      // beyond this the oldest are skipped
+    static constexpr float kPaceSeconds = 0.5f;  // how fast the pace follows the buffer
 
     // Server authority by default; OwnerNetworkTransform answers false.
     virtual bool OnIsServerAuthoritative() const { return true; }
@@ -73,6 +75,7 @@ private:
     bool hasTarget_ = false;
     std::deque<State> queue_;  // receiver, buffered: updates not yet played
     float waited_ = 0;         // receiver, buffered: seconds the first queued update has waited
+    float pace_ = 1;           // receiver, buffered: playback speed, smoothed
 };
 
 // The owner moves the object and its copy is the authority.

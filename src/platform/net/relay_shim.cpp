@@ -15,6 +15,15 @@ namespace {
 constexpr size_t kMaxDatagram = 2048;
 // The relay frees a host's allocation after 60 s of silence; a host alone sends nothing.
 constexpr auto kHostPingEvery = std::chrono::seconds(5);
+// A relay that has said nothing for kQuietAfter is asked (a ping, which it answers, every
+// kQuietPingEvery); one that stays silent for kGoneAfter and kGonePings pings has gone away (its
+// process ended or lost our allocation): the link closes and the transport reports the failure.
+// Peers send ENet pings every 0.5 s and a host alone pings every 5 s, so a live relay is never
+// quiet this long.
+constexpr auto kQuietAfter = std::chrono::seconds(3);
+constexpr auto kQuietPingEvery = std::chrono::seconds(1);
+constexpr auto kGoneAfter = std::chrono::seconds(10);
+constexpr int kGonePings = 5;
 
 int OpenLoopbackSocket(uint16_t* port) {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -64,7 +73,7 @@ bool RelayShim::StartHost(const RelayServerData& data, uint16_t enetPort, int ti
         *error = "the allocation is not a host allocation";
         return false;
     }
-    lastSend_ = std::chrono::steady_clock::now();
+    lastSend_ = lastHeard_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -82,7 +91,7 @@ bool RelayShim::StartClient(const RelayServerData& data, uint16_t enetPort, int 
         return false;
     }
     *serverPort = link->port;
-    lastSend_ = std::chrono::steady_clock::now();
+    lastSend_ = lastHeard_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -107,6 +116,8 @@ void RelayShim::PumpInbound() {
     if (!relay_ || closed_) return;
     services::RelayEvent ev;
     for (int budget = 4096; budget > 0 && relay_->Receive(&ev, 0); --budget) {
+        lastHeard_ = std::chrono::steady_clock::now();
+        unansweredPings_ = 0;
         switch (ev.type) {
             case services::RelayEvent::Type::Data: {
                 // A host hears clients by index; a client hears only the host (index 0).
@@ -150,10 +161,27 @@ void RelayShim::PumpOutbound() {
             lastSend_ = std::chrono::steady_clock::now();
         }
     }
-    if (host_ && std::chrono::steady_clock::now() - lastSend_ > kHostPingEvery) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool quiet = now - lastHeard_ > kQuietAfter && now - lastPing_ > kQuietPingEvery;
+    if (quiet || (host_ && now - lastSend_ > kHostPingEvery)) {
         relay_->Ping(0);
-        lastSend_ = std::chrono::steady_clock::now();
+        lastSend_ = lastPing_ = now;
+        if (quiet) ++unansweredPings_;
     }
+}
+
+void RelayShim::CheckRelayAnswers() {
+    if (!relay_ || closed_) return;
+    // Counted in pings, not only in time: a main thread that stood still for a while (a scene
+    // loading) has sent nothing, so the relay's silence meanwhile says nothing about it.
+    const auto now = std::chrono::steady_clock::now();
+    if (unansweredPings_ < kGonePings || now - lastHeard_ < kGoneAfter) return;
+    Log::Warning(
+        "[TRANSPORT] the relay did not answer " + std::to_string(unansweredPings_) + " pings in " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - lastHeard_).count()) +
+        " s");
+    closed_ = true;
+    silent_ = true;
 }
 
 void RelayShim::Leave() {
@@ -168,6 +196,7 @@ std::vector<uint16_t> RelayShim::TakeLeftPorts() {
 }
 
 std::string RelayShim::ClosedReason() const {
+    if (silent_) return "the relay stopped answering";
     return services::RelayReasonText(closedReason_);
 }
 

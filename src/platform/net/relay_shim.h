@@ -37,6 +37,8 @@ public:
     void PumpInbound();   // relay -> ENet
     void PumpOutbound();  // ENet -> relay
     void Leave();
+    // Closes the link once the relay has stopped answering (see Closed, ClosedReason).
+    void CheckRelayAnswers();
 
     // Loopback ports of relay peers that left since the last call (host).
     std::vector<uint16_t> TakeLeftPorts();
@@ -59,6 +61,10 @@ private:
     bool closed_ = false;
     uint8_t closedReason_ = 0;
     std::chrono::steady_clock::time_point lastSend_;
+    std::chrono::steady_clock::time_point lastHeard_;  // last datagram from the relay
+    std::chrono::steady_clock::time_point lastPing_;
+    int unansweredPings_ = 0;
+    bool silent_ = false;  // closed because the relay stopped answering
 };
 
 }  // namespace boleia::net::detail

@@ -2,7 +2,9 @@
 #include "platform/net/transport.h"
 
 #include <enet/enet.h>
+#include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +15,30 @@
 #include "platform/core/log.h"
 #include "platform/net/relay_shim.h"
 #include "platform/services/services.h"
+
+// [SECTION] ENet's clock
+// ENet times its resends, pings and peer time-outs with enet_time_get, which the packaged
+// library reads from the wall clock (gettimeofday): a clock set forwards or backwards by an
+// hour makes every reliable command look an hour old and drops every peer. These two
+// definitions take the place of the library's (ENet calls them through its symbol table) and
+// count milliseconds on the monotonic clock instead, which no clock change moves.
+namespace {
+std::atomic<int64_t> gEnetTimeBaseMs{0};
+
+int64_t MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+}  // namespace
+
+extern "C" enet_uint32 enet_time_get(void) {
+    return enet_uint32(MonotonicMs() - gEnetTimeBaseMs.load(std::memory_order_relaxed));
+}
+
+extern "C" void enet_time_set(enet_uint32 newTimeBase) {
+    gEnetTimeBaseMs.store(MonotonicMs() - int64_t(newTimeBase), std::memory_order_relaxed);
+}
 
 namespace boleia::net {
 
@@ -152,6 +178,7 @@ public:
         if (shim_) {
             for (uint16_t port : shim_->TakeLeftPorts()) DropPeerAt(port, "left the relay");
             shim_->PumpOutbound();
+            shim_->CheckRelayAnswers();
             if (shim_->Closed()) {
                 Fail("relay closed the allocation: " + shim_->ClosedReason());
                 return;

@@ -27,7 +27,7 @@ Mesh::~Mesh() {
 }
 
 Mesh::Mesh(const Mesh& other)
-    : name(other.name),
+    : name((other.Settled(), other.name)),  // a deferred change is part of what is copied
       vertices_(other.vertices_),
       normals_(other.normals_),
       uv_(other.uv_),
@@ -36,28 +36,33 @@ Mesh::Mesh(const Mesh& other)
       bounds_(other.bounds_) {}
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
+    Settled();
     vertices_ = std::move(vertices);
     RecalculateBounds();
     Touch();
 }
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
+    Settled();
     normals_ = std::move(normals);
     Touch();
 }
 
 void Mesh::SetUV(std::vector<Vector2> uv) {
+    Settled();
     uv_ = std::move(uv);
     Touch();
 }
 
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
+    Settled();
     indices_ = std::move(indices);
     subMeshes_ = {{0, int(indices_.size())}};
     Touch();
 }
 
 void Mesh::SetSubMeshes(const std::vector<std::vector<uint32_t>>& lists) {
+    Settled();
     indices_.clear();
     subMeshes_.clear();
     for (const auto& list : lists) {
@@ -68,6 +73,7 @@ void Mesh::SetSubMeshes(const std::vector<std::vector<uint32_t>>& lists) {
 }
 
 void Mesh::Clear() {
+    deferred_ = nullptr;  // nothing left for it to change
     vertices_.clear();
     normals_.clear();
     uv_.clear();
@@ -78,6 +84,7 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateNormals() {
+    Settled();
     std::vector<Vector3> n(vertices_.size(), Vector3(0));
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
         uint32_t a = indices_[i], b = indices_[i + 1], c = indices_[i + 2];
@@ -95,17 +102,33 @@ void Mesh::RecalculateNormals() {
     Touch();
 }
 
+void Mesh::RunDeferred() {
+    std::function<void(Mesh&)> update = std::move(deferred_);
+    deferred_ = nullptr;
+    update(*this);
+}
+
 void Mesh::RecalculateBounds() {
+    Settled();
     if (vertices_.empty()) {
         bounds_ = {};
         return;
     }
-    Vector3 lo = vertices_[0], hi = vertices_[0];
-    for (const Vector3& v : vertices_) lo = glm::min(lo, v), hi = glm::max(hi, v);
-    bounds_ = Bounds::FromMinMax(lo, hi);
+    // Plain comparisons: skinned bodies come through here every pose.
+    float lo[3] = {vertices_[0].x, vertices_[0].y, vertices_[0].z};
+    float hi[3] = {lo[0], lo[1], lo[2]};
+    for (const Vector3& v : vertices_) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            if (p[k] < lo[k]) lo[k] = p[k];
+            if (p[k] > hi[k]) hi[k] = p[k];
+        }
+    }
+    bounds_ = Bounds::FromMinMax({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
 }
 
 bool Mesh::Validate(std::string* error) const {
+    Settled();
     auto fail = [&](std::string why) {
         if (error) *error = "mesh '" + name + "': " + why;
         return false;
@@ -132,6 +155,7 @@ struct PackedVertex {
 }  // namespace
 
 uint32_t Mesh::Upload() {
+    Settled();
     if (gl::ContextGeneration() == 0 || vertices_.empty() || indices_.empty()) return 0;
     if (context_ != gl::ContextGeneration()) {
         vao_ = vbo_ = ibo_ = 0;  // names of a context that is gone

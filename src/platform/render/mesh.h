@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,15 +45,15 @@ public:
 
     // Vertex data. Normals and uv may be empty (then flat-shaded up normals and zero uv are
     // uploaded); otherwise each must match the vertex count, or the mesh will not draw.
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<Vector3>& normals() const { return normals_; }
-    const std::vector<Vector2>& uv() const { return uv_; }
-    const std::vector<uint32_t>& indices() const { return indices_; }
-    const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
-    int subMeshCount() const { return int(subMeshes_.size()); }
-    int vertexCount() const { return int(vertices_.size()); }
-    int triangleCount() const { return int(indices_.size() / 3); }
-    const Bounds& bounds() const { return bounds_; }
+    const std::vector<Vector3>& vertices() const { return Settled().vertices_; }
+    const std::vector<Vector3>& normals() const { return Settled().normals_; }
+    const std::vector<Vector2>& uv() const { return Settled().uv_; }
+    const std::vector<uint32_t>& indices() const { return Settled().indices_; }
+    const std::vector<SubMesh>& subMeshes() const { return Settled().subMeshes_; }
+    int subMeshCount() const { return int(Settled().subMeshes_.size()); }
+    int vertexCount() const { return int(Settled().vertices_.size()); }
+    int triangleCount() const { return int(Settled().indices_.size() / 3); }
+    const Bounds& bounds() const { return Settled().bounds_; }
 
     void SetVertices(std::vector<Vector3> vertices);  // bounds follow
     void SetNormals(std::vector<Vector3> normals);
@@ -65,6 +66,12 @@ public:
     void RecalculateNormals();  // smooth normals from the triangles, area-weighted
     void RecalculateBounds();
 
+    // A change computed only when something first reads or changes the mesh (a skinned body
+    // bends its vertices once per pose that is looked at, not once per frame). A later
+    // deferred change replaces one that has not run yet; nullptr drops it.
+    void SetDeferredUpdate(std::function<void(Mesh&)> update) { deferred_ = std::move(update); }
+    bool hasDeferredUpdate() const { return bool(deferred_); }
+
     // False when the data cannot be drawn (mismatched counts, an index out of range); the
     // reason goes to *error. The renderer skips such a mesh and logs it once.
     bool Validate(std::string* error) const;
@@ -73,10 +80,16 @@ public:
     // Uploads when the data changed since the last upload or the context is new. Needs the
     // window's context current. Returns the vertex array name, 0 when the mesh is not drawable.
     uint32_t Upload();
-    uint64_t version() const { return version_; }  // bumps on every change
+    uint64_t version() const { return Settled().version_; }  // bumps on every change
 
 private:
     void Touch() { ++version_; }
+    // Runs the deferred change first, if one waits.
+    const Mesh& Settled() const {
+        if (deferred_) const_cast<Mesh*>(this)->RunDeferred();
+        return *this;
+    }
+    void RunDeferred();
     void ReleaseGpu();
 
     std::vector<Vector3> vertices_;
@@ -91,6 +104,7 @@ private:
     uint64_t uploadedVersion_ = 0;
     uint64_t context_ = 0;  // generation of the context that owns the buffers
     bool reportedInvalid_ = false;
+    std::function<void(Mesh&)> deferred_;
 };
 
 }  // namespace boleia

@@ -27,6 +27,10 @@ struct ServicesClient::State {
     std::string playerId;
     std::string token;  // never logged
     int64_t expiresMs = 0;
+    // When the token is renewed, on the monotonic clock: the token's lifetime as the services
+    // gave it, counted from its arrival, so that a device clock set forwards or backwards
+    // neither renews on every call nor lets the token lapse.
+    std::chrono::steady_clock::time_point renewAt{};
     HttpWorker worker;
 };
 
@@ -84,6 +88,8 @@ Task<SignInResult> SignInWith(StatePtr s, std::string path, json body, std::stri
     s->playerId = result.playerId;
     s->token = std::move(newToken);
     s->expiresMs = result.expiresMs;
+    s->renewAt = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(result.expiresMs - NowMs() - kRenewMarginMs);
     co_return result;
 }
 
@@ -91,7 +97,7 @@ Task<json> Call(StatePtr s, std::string method, std::string path, json body = nu
     if (!s->initialized)
         throw ServicesException("not_initialized", 0, "call Initialize with the services address");
     if (s->token.empty()) throw ServicesException("not_signed_in", 0, "sign in first");
-    if (s->expiresMs - NowMs() < kRenewMarginMs)
+    if (std::chrono::steady_clock::now() >= s->renewAt)
         co_await SignInWith(s, "/v1/auth/renew", json::object(), s->token);
     HttpRequest request{std::move(method), std::move(path), body.is_null() ? "" : body.dump(),
                         s->token};
@@ -121,6 +127,7 @@ Task<void> InitializeImpl(StatePtr s, std::string baseUrl) {
     s->playerId.clear();
     s->token.clear();
     s->expiresMs = 0;
+    s->renewAt = {};
 }
 
 Task<SignInResult> SignInImpl(StatePtr s) {

@@ -16,7 +16,16 @@
 // truck ramming it) hands the vehicle over to the physics: it becomes a dynamic body with its
 // mass, slides to rest by friction, and is taken back once out of sight. A vehicle standing
 // still for `stuckSeconds` out of sight, fallen below its lane or off the end of a road is
-// taken back and replaced.
+// taken back and replaced; one held up by a vehicle standing across its way or facing it (a
+// stand-off where each waits for the other) gives up after `heldSeconds` once out of the
+// camera's view, and after `stuckSeconds` even in view. Behind a vehicle parked in its lane it
+// queues.
+//
+// At junctions (traffic_junctions.h) a vehicle asks for the way through before its stop line
+// and stands there until it gets it: first come first served, movements that do not cross go
+// together, and nobody enters a junction without room beyond it. Turns follow the crossing
+// point of the two lanes, and the body spans its lane between the points half its length
+// behind and ahead, so a long vehicle cuts the inside of a corner a little as its axles would.
 //
 // Models are templates (Prefab) whose root carries a TrafficVehicle with its size, mass and
 // lamps; the spawner adds the body and the box collider. Vehicles are pooled: a vehicle taken
@@ -61,13 +70,14 @@ public:
     int lane = 0;           // lane of that edge
     float gapM = 0;         // to whatever is ahead (1e9 when nothing is in range)
     std::string blockedBy;  // name of the solid obstacle ahead ("" for none or traffic)
+    bool yielding = false;  // standing (or slowing) at a junction's stop line for crossing traffic
     int contacts = 0;       // collisions with bodies that are not traffic
 
     void OnCollisionEnter(const Collision& collision) override;
     bool WantsFrameHooks() const override { return false; }
 
     BOLEIA_FIELDS(TrafficVehicle, lengthM, widthM, heightM, massKg, maxSpeedKmh, accelerationMs2,
-                  speedKmh, braking, crashed, edge, lane, gapM, blockedBy, contacts)
+                  speedKmh, braking, crashed, edge, lane, gapM, blockedBy, yielding, contacts)
 
 private:
     friend class TrafficSpawner;
@@ -109,8 +119,9 @@ public:
     float maxBrakeMs2 = 8;                                // never harder
     float curveLateralMs2 = 2.2f;                         // sideways pull allowed in curves
     float speedFactorMin = 0.85f, speedFactorMax = 1.0f;  // of the lane's limit, per vehicle
-    float scanIntervalS = 0.1f;   // rays along the lane ahead, this often per vehicle
-    float stuckSeconds = 90;      // standing still this long out of sight: replaced
+    float scanIntervalS = 0.1f;  // rays along the lane ahead, this often per vehicle
+    float stuckSeconds = 90;     // standing still this long out of sight: replaced
+    float heldSeconds = 45;      // held by a vehicle standing across its way, out of view: replaced
     float crashRestSeconds = 15;  // a crashed vehicle at rest this long out of sight: removed
     float headlightRangeM = 80;   // vehicles nearer than this light the road at night
     int headlightLights = 3;      // at most this many real lights (the nearest)
@@ -134,8 +145,8 @@ public:
     BOLEIA_FIELDS(TrafficSpawner, network, viewer, viewerTag, trafficTag, models, vehicleCount,
                   spawnMinM, spawnMaxM, despawnM, spawnsPerStep, timeGapS, minGapM,
                   comfortableBrakeMs2, maxBrakeMs2, curveLateralMs2, speedFactorMin, speedFactorMax,
-                  scanIntervalS, stuckSeconds, crashRestSeconds, headlightRangeM, headlightLights,
-                  headlights, activeCount())
+                  scanIntervalS, stuckSeconds, heldSeconds, crashRestSeconds, headlightRangeM,
+                  headlightLights, headlights, activeCount())
 
     struct Impl;  // the simulation's state (traffic_spawner.cpp)
     TrafficSpawner();

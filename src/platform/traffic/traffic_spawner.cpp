@@ -18,6 +18,7 @@
 #include "platform/render/camera.h"
 #include "platform/roads/polyline.h"
 #include "platform/traffic/traffic.h"
+#include "platform/traffic/traffic_junctions.h"
 
 namespace boleia {
 
@@ -100,10 +101,22 @@ struct TrafficSpawner::Impl {
         std::string obstacleName;
         double nextScan = 0;
         float stillSeconds = 0;
+        float heldSeconds = 0;  // standing before a solid that stands too (not traffic ahead)
+        bool obstacleAcross =
+            false;  // a vehicle across the way or facing it (not one to queue behind)
         float restSeconds = 0;
-        float laneY = 0;     // road level where it left the lane (crashed)
+        float laneY = 0;                              // road level where it left the lane (crashed)
+        Vector3 trail[2] = {Vector3(0), Vector3(0)};  // the last lane ends passed, latest first
+        int trailCount = 0;
         int shownRear = -1;  // 0 off, 1 night, 2 brake: what the rear lamps wear
         bool braking = false;
+        float odometer = 0;  // metres driven since it was placed
+        struct Held {
+            int node;
+            float leaveAt;  // odometer reading once its rear is out of the junction
+        };
+        std::vector<Held> held;  // junctions it has the way through
+        bool yielding = false;
     };
 
     // Its own random source: the traffic never shifts what the world's seeded one gives the
@@ -120,6 +133,8 @@ struct TrafficSpawner::Impl {
     double nextLightPick = 0;
     bool lampsDirty = true;
     bool warnedModel = false;
+    traffic::JunctionTable junctions;
+    long steps = 0;
 
     void Index(const RoadGraph& g) {
         cells.clear();
@@ -229,9 +244,12 @@ static void PlanAhead(const RoadGraph& g, TrafficSpawner::Impl::Agent& a, float 
     }
 }
 
-static void TakeBack(TrafficSpawner::Impl::Agent& a) {
+static void TakeBack(TrafficSpawner::Impl& s, TrafficSpawner::Impl::Agent& a) {
     a.active = false;
     a.path.clear();
+    if (!a.held.empty() || a.yielding) s.junctions.Forget(int(&a - s.agents.data()));
+    a.held.clear();
+    a.yielding = false;
     if (Rigidbody* rb = a.body.get()) {
         rb->isKinematic = true;
         rb->useGravity = false;
@@ -271,12 +289,65 @@ static bool Touching(const TrafficSpawner::Impl::Agent& a, const TrafficVehicle&
     return false;
 }
 
+// The end of the vehicle's way along path[k]: where it turns into path[k + 1].
+static Vector3 CornerAt(const RoadGraph& g, const TrafficSpawner::Impl::Agent& a, size_t k) {
+    if (k + 1 >= a.path.size()) return LaneOf(g, a.path[k], a.lane).b;
+    return traffic::LaneCorner(g, a.path[k], LaneOn(g, a.path[k], a.lane), a.path[k + 1],
+                               LaneOn(g, a.path[k + 1], a.lane));
+}
+
+// The point `distance` ahead of the vehicle along its lane (straight on past the road's end).
+static Vector3 AlongAhead(const RoadGraph& g, const TrafficSpawner::Impl::Agent& a,
+                          float distance) {
+    Vector3 from = a.pos, to = a.target, dir = FlatUnit(a.target - a.pos);
+    for (size_t k = 1;; ++k) {
+        const Vector3 piece = to - from;
+        const float len = glm::length(piece);
+        if (len > 1e-4f) {
+            if (distance <= len) return from + piece * (distance / len);
+            distance -= len;
+            dir = piece / len;
+        }
+        from = to;
+        if (k >= a.path.size()) return from + dir * distance;
+        to = CornerAt(g, a, k);
+    }
+}
+
+// The point `distance` behind it along the way it came (straight back before its first lane).
+static Vector3 AlongBehind(const RoadGraph& g, const TrafficSpawner::Impl::Agent& a,
+                           float distance) {
+    Vector3 points[3];
+    int n = 0;
+    for (int i = 0; i < a.trailCount; ++i) points[n++] = a.trail[i];
+    if (n == 0 && !a.path.empty()) points[n++] = LaneOf(g, a.path.front(), a.lane).a;
+    Vector3 from = a.pos, dir = -FlatUnit(a.target - a.pos);
+    for (int i = 0; i < n; ++i) {
+        const Vector3 piece = points[i] - from;
+        const float len = glm::length(piece);
+        if (len < 1e-4f) continue;
+        if (distance <= len) return from + piece * (distance / len);
+        distance -= len;
+        dir = piece / len;
+        from = points[i];
+    }
+    return from + dir * distance;
+}
+
+// Could the camera at `eye` see a vehicle at `p` (in front of it, within a wide cone)?
+static bool InView(const Transform& eye, const Vector3& p) {
+    const Vector3 to = FlatUnit(p - eye.position());
+    const Vector3 fwd = FlatUnit(eye.rotation() * Vector3(0, 0, 1));
+    return glm::dot(to, fwd) > 0.2f;  // about 78 degrees either side
+}
+
 // [SECTION] The step
 void TrafficSpawner::FixedUpdate() {
     Impl& s = *impl_;
     const float dt = time().deltaTime;
     if (dt <= 0) return;
     Random& random = s.random;
+    ++s.steps;
 
     if (!network) network = RoadNetwork::FindIn(world());
     RoadNetwork* net = network.get();
@@ -284,9 +355,10 @@ void TrafficSpawner::FixedUpdate() {
     if (s.graph != net->graph) {
         // A new map: whatever drove on the old one goes.
         for (Impl::Agent& a : s.agents)
-            if (a.active) TakeBack(a);
+            if (a.active) TakeBack(s, a);
         s.graph = net->graph;
         s.Index(*s.graph);
+        s.junctions.Build(*s.graph);
     }
     const RoadGraph& g = *s.graph;
 
@@ -308,6 +380,8 @@ void TrafficSpawner::FixedUpdate() {
         if (!a.active) continue;
         if (!a.object || !a.vehicle || !a.body) {  // destroyed by someone else
             a.active = false;
+            s.junctions.Forget(int(&a - s.agents.data()));
+            a.held.clear();
             continue;
         }
         const Vector3 p = a.crashed ? a.object->transform().position() : a.pos;
@@ -321,10 +395,17 @@ void TrafficSpawner::FixedUpdate() {
                 drop = true;
         } else {
             if (a.stillSeconds > stuckSeconds && outOfSight) drop = true;
+            // Held up by a vehicle that stands across its way or facing it (a stand-off where
+            // each waits for the other): it gives up once out of the camera's view, and after
+            // stuckSeconds even in view, so nobody waits for ever. Behind a vehicle parked in its
+            // lane it queues, as behind traffic.
+            if (a.heldSeconds > heldSeconds && (outOfSight || (eye && !InView(*eye, p))))
+                drop = true;
+            if (a.heldSeconds > stuckSeconds) drop = true;
             if (a.ended && a.path.size() <= 1 && glm::length(a.target - a.pos) < 0.5f) drop = true;
         }
         if (drop)
-            TakeBack(a);
+            TakeBack(s, a);
         else
             ++active;
     }
@@ -338,7 +419,7 @@ void TrafficSpawner::FixedUpdate() {
                 if (d > worstD) worstD = d, worst = &a;
             }
         if (!worst) break;
-        TakeBack(*worst);
+        TakeBack(s, *worst);
         --active;
     }
 
@@ -390,6 +471,13 @@ void TrafficSpawner::FixedUpdate() {
                 }
             }
             if (!free) continue;
+            // Never inside a junction, nor too near its stop line to stop for it.
+            if (s.junctions.IsJunction(E.to) &&
+                FlatDistance(at, g.node(E.to).position) < s.junctions.ClearanceM(E.to) + 25)
+                continue;
+            if (s.junctions.IsJunction(E.from) &&
+                FlatDistance(at, g.node(E.from).position) < s.junctions.ClearanceM(E.from) + 10)
+                continue;
             if (Physics::CheckSphere(at + Vector3(0, 1.6f, 0), 1.2f, kDefaultRaycastLayers,
                                      QueryTriggerInteraction::Ignore))
                 continue;  // something solid stands there
@@ -466,10 +554,15 @@ void TrafficSpawner::FixedUpdate() {
             a.obstacleGap = kNothingAhead;
             a.obstacleName.clear();
             a.nextScan = time().time;  // look at once
-            a.stillSeconds = a.restSeconds = 0;
+            a.stillSeconds = a.restSeconds = a.heldSeconds = 0;
             a.shownRear = -1;
             a.braking = false;
+            a.odometer = 0;
+            a.trailCount = 0;
+            a.held.clear();
+            a.yielding = false;
             PlanAhead(g, a, 120, random);
+            a.target = CornerAt(g, a, 0);
             ++active;
             ++spawned;
         }
@@ -512,6 +605,7 @@ void TrafficSpawner::FixedUpdate() {
         const float vmax = v.maxSpeedKmh / 3.6f;
         const float preview = std::clamp(a.speed * a.speed / (2 * b) + 50, 60.f, 220.f);
         PlanAhead(g, a, preview, random);
+        a.target = CornerAt(g, a, 0);  // the turn ahead is known once the path reaches past it
 
         // [SECTION] Looking ahead (traffic on the lane, curves, the end of the road)
         const float myHalf = v.lengthM / 2;
@@ -520,10 +614,18 @@ void TrafficSpawner::FixedUpdate() {
         float planBrake = 0;        // m/s2 the curves and limits ahead ask for
         float along = a.remaining;  // to the start of path[k]
         Vector3 prevDir = FlatUnit(a.target - a.pos);
+        struct Crossing {
+            size_t k;     // path[k] leaves the junction
+            float along;  // from the vehicle's centre to the junction's node
+        };
+        Crossing crossings[4];
+        int crossingCount = 0;
         for (size_t k = 0; k < a.path.size() && along - a.remaining < preview + 10; ++k) {
             const int e = a.path[k];
             const RoadEdge& E = g.edge(e);
             const int myLane = LaneOn(g, e, a.lane);
+            if (k > 0 && crossingCount < 4 && s.junctions.IsJunction(E.from))
+                crossings[crossingCount++] = {k, along};
             if (k > 0) {
                 const Vector3 dir = FlatUnit(g.node(E.to).position - g.node(E.from).position);
                 const float turn = std::acos(std::clamp(glm::dot(prevDir, dir), -1.f, 1.f));
@@ -563,20 +665,50 @@ void TrafficSpawner::FixedUpdate() {
             if (endGap < leaderGap) leaderGap = endGap, leaderSpeed = 0;
         }
 
+        // Junctions ahead: the way through each is asked for in time to stop at its stop line,
+        // and only once there is room beyond it (a vehicle never waits inside a junction for a
+        // queue to move). Refused, it stands at the stop line.
+        a.yielding = false;
+        for (int c = 0; c < crossingCount; ++c) {
+            const size_t k = crossings[c].k;
+            const int node = g.edge(a.path[k]).from;
+            if (std::any_of(a.held.begin(), a.held.end(),
+                            [&](const Impl::Agent::Held& h) { return h.node == node; }))
+                continue;
+            const float clear = s.junctions.ClearanceM(node);
+            const float toNode = crossings[c].along;
+            const float stopGap = toNode - clear - myHalf;          // front bumper to the stop line
+            if (stopGap > a.speed * a.speed / (2 * b) + 12) break;  // not yet
+            const bool inside = stopGap < -1;  // spawned or pushed past it: it drives out
+            const float through = toNode - myHalf + clear + v.lengthM + minGapM;
+            const bool room = inside || leaderGap >= through || leaderSpeed > 2;
+            const traffic::JunctionMove move =
+                s.junctions.MoveOf(g, i, a.path[k - 1], LaneOn(g, a.path[k - 1], a.lane), a.path[k],
+                                   LaneOn(g, a.path[k], a.lane), v.widthM / 2);
+            if (room && (s.junctions.Request(node, move, s.steps, time().time) || inside)) {
+                if (inside) s.junctions.Hold(node, move);
+                a.held.push_back({node, a.odometer + toNode + clear + myHalf + 1});
+                continue;
+            }
+            // It stands half a metre short of the line (the car following keeps minGapM).
+            const float wait = std::max(stopGap + minGapM - 0.5f, 0.f);
+            if (wait < leaderGap) leaderGap = wait, leaderSpeed = 0, a.yielding = true;
+            break;
+        }
+
         // [SECTION] Rays along the lane
         if (time().time >= a.nextScan) {
             a.nextScan = time().time + scanIntervalS;
             const float scanM = std::clamp(a.speed * a.speed / (2 * b) + 25, 25.f, 130.f);
             a.obstacleGap = kNothingAhead;
             a.obstacleName.clear();
+            a.obstacleAcross = false;
             const Vector3 fwd = FlatUnit(a.target - a.pos);
             Vector3 from = a.pos + fwd * (myHalf + 0.15f);
             float covered = 0;
             size_t k = 0;
             // Points of the lane ahead: the end of each edge's lane.
-            auto pointAt = [&](size_t idx) {
-                return idx == 0 ? a.target : LaneOf(g, a.path[idx], a.lane).b;
-            };
+            auto pointAt = [&](size_t idx) { return idx == 0 ? a.target : CornerAt(g, a, idx); };
             // Lane points behind the front bumper (a long body overhangs its edge) are passed.
             while (k + 1 < a.path.size() && glm::dot(pointAt(k) - from, fwd) < 1.f) ++k;
             for (int piece = 0; piece < kMaxRayPieces && covered < scanM && k < a.path.size();
@@ -623,6 +755,10 @@ void TrafficSpawner::FixedUpdate() {
                         a.obstacleSpeed = body ? std::max(0.f, glm::dot(body->velocity(), dir)) : 0;
                         GameObject* what = body ? &body->gameObject() : &rh.collider->gameObject();
                         a.obstacleName = what->CompareTag(trafficTag) ? "" : what->name;
+                        a.obstacleAcross =
+                            body && !body->isKinematic &&
+                            glm::dot(FlatUnit(body->transform().rotation() * Vector3(0, 0, 1)),
+                                     FlatUnit(dir)) < 0.7f;
                         hit = true;
                     }
                 }
@@ -659,6 +795,10 @@ void TrafficSpawner::FixedUpdate() {
         if (gap < 0.5f) speed = 0;  // touching distance: stand
         a.speed = speed;
         a.stillSeconds = speed < 0.1f ? a.stillSeconds + dt : 0;
+        const bool heldBySolid = a.obstacleGap < kNothingAhead && a.obstacleGap <= leaderGap &&
+                                 a.obstacleSpeed < 0.3f && !a.obstacleName.empty() &&
+                                 a.obstacleAcross;
+        a.heldSeconds = speed < 0.1f && heldBySolid ? a.heldSeconds + dt : 0;
         if (!a.braking && (acc < -0.8f || (speed < 0.2f && gap < 30)))
             a.braking = true;
         else if (a.braking && acc > -0.3f && !(speed < 0.2f && gap < 30))
@@ -666,6 +806,12 @@ void TrafficSpawner::FixedUpdate() {
 
         // Moving along the lane: never a jump, at most to the end of the lane ahead.
         float ds = speed * dt;
+        a.odometer += ds;
+        std::erase_if(a.held, [&](const Impl::Agent::Held& h) {
+            if (a.odometer < h.leaveAt) return false;
+            s.junctions.Release(h.node, i);
+            return true;
+        });
         while (ds > 0) {
             const Vector3 toTarget = a.target - a.pos;
             const float left = glm::length(toTarget);
@@ -677,16 +823,19 @@ void TrafficSpawner::FixedUpdate() {
             ds -= left;
             if (a.path.size() <= 1) break;  // the road ends here
             a.path.erase(a.path.begin());
-            a.target = LaneOf(g, a.path.front(), a.lane).b;
+            a.trail[1] = a.trail[0];
+            a.trail[0] = a.target;
+            a.trailCount = std::min(a.trailCount + 1, 2);
+            a.target = CornerAt(g, a, 0);
         }
-        const Vector3 heading = a.target - a.pos;
-        if (glm::length(heading) > 0.05f) {
-            // The body turns with the distance driven, as a wheelbase of about 2.5 m would.
-            const float t = 1 - std::exp(-speed * dt / 2.5f);
-            a.rot = glm::normalize(glm::slerp(a.rot, FacingOf(heading), t));
-        }
+        // The body spans its lane from the point half its length behind to the point half its
+        // length ahead, as its axles would: through a corner it cuts the inside a little and
+        // turns with the distance driven, and its nose never swings out over the other lanes.
+        const Vector3 nose = AlongAhead(g, a, myHalf), tail = AlongBehind(g, a, myHalf);
+        const Vector3 centre = 0.5f * (nose + tail);
+        if (glm::length(nose - tail) > 0.05f) a.rot = FacingOf(nose - tail);
         a.laneY = a.pos.y;
-        rb.MovePosition(a.pos);
+        rb.MovePosition(centre);
         rb.MoveRotation(a.rot);
 
         v.speedKmh = speed * 3.6f;
@@ -695,6 +844,7 @@ void TrafficSpawner::FixedUpdate() {
         v.lane = LaneOn(g, v.edge, a.lane);
         v.gapM = gap;
         v.blockedBy = a.obstacleGap <= leaderGap ? a.obstacleName : "";
+        v.yielding = a.yielding;
     }
 }
 
@@ -706,6 +856,10 @@ void TrafficSpawner::OnVehicleContact(TrafficVehicle& vehicle, const Collision&)
     a.crashed = true;
     a.restSeconds = 0;
     a.braking = false;
+    impl_->junctions.Forget(vehicle.agent_);
+    a.held.clear();
+    a.yielding = false;
+    vehicle.yielding = false;
     vehicle.crashed = true;
     if (Rigidbody* rb = a.body.get()) {
         rb->mass = vehicle.massKg;

@@ -148,6 +148,8 @@ public:
     void StartChangeGear(int gear);  // starts ChangeGear (what "ChangeGear" by name does)
     void GearShiftUp();
     void GearShiftDown();
+    void CycleLights();                        // head lamps: off, low, high, off (key L)
+    void ToggleIndicators(IndicatorsOn mode);  // that mode, or off when it is on (Q, E, Z)
     void UpdateEngineSounds();
     std::vector<WheelCollider*> AllWheelColliders() const;  // the wheel list's colliders
     Rigidbody* rigidbody() const { return rigidbody_.get(); }
@@ -174,8 +176,6 @@ private:
     void ReadInputs(float dt);
     void ReadKeyboard(float& gas, float& brake, float& steer, float& handbrake, float& boost);
     void ReadGamepad(float& gas, float& brake, float& steer, float& handbrake, float& boost);
-    void CycleLights();  // low, high, off
-    void ToggleIndicators(IndicatorsOn mode);
     void AutomaticShifting();
     void UpdateEngine(float dt, float wheelRpm, float ratio, bool engaged);
     float CurrentRatio() const;

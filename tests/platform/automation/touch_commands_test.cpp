@@ -147,5 +147,46 @@ TEST_F(TouchScript, TheTouchDriverHoldsPedalsAndTurnsTheWheelWithFingers) {
     EXPECT_FLOAT_EQ(wheel->angle, 0) << "let go, the wheel springs back";
 }
 
+// In reverse the automatic gearbox swaps the pedals: backing is a finger on the brake pedal,
+// and a wish to brake is served by the accelerator (never below 1 m/s, where it would engage
+// drive again).
+TEST_F(TouchScript, BackingUpTheFingersFollowTheSwappedPedals) {
+    auto* gas = Place<HoldButton>("Acelerador", {1100, 500}, {120, 160});
+    auto* brake = Place<HoldButton>("Freio", {950, 500}, {120, 160});
+    brake->input = DriveInput::Brake;
+    t.Step();
+    TouchDriver hands;
+    int brakeFrames = 0, gasFrames = 0;
+    for (int i = 0; i < 60; ++i) {
+        hands.Reverse(t.world(), 0.5f, 0, 1.f / 60);
+        t.Step();
+        brakeFrames += brake->held() ? 1 : 0;
+        gasFrames += gas->held() ? 1 : 0;
+    }
+    EXPECT_NEAR(brakeFrames, 30, 8) << "half the pedal: the brake held about half the time";
+    EXPECT_EQ(gasFrames, 0);
+    struct Case {
+        float gas, brake, speedMs;
+        bool gasHeld, brakeHeld;
+        const char* what;
+    } cases[] = {
+        {0, 1, 2, true, false, "braking while backing: the accelerator"},
+        {0, 1, 0.5f, false, false, "slow: let it roll to rest (the accelerator engages drive)"},
+        {1, 0, 0, true, false, "a wish to go forward: the accelerator engages drive"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 5; ++i) {
+            hands.Apply(t.world(), c.gas, c.brake, 0, c.speedMs, 1.f / 60, /*reverseEngaged=*/true);
+            t.Step();
+        }
+        EXPECT_EQ(gas->held(), c.gasHeld) << c.what;
+        EXPECT_EQ(brake->held(), c.brakeHeld) << c.what;
+    }
+    hands.LiftAll();
+    t.Step(2);
+    EXPECT_FALSE(gas->held());
+    EXPECT_FALSE(brake->held());
+}
+
 }  // namespace
 }  // namespace boleia

@@ -89,7 +89,8 @@ TEST(CrashSaves, AFullDiskRefusesEverySaveAndKeepsThePreviousFile) {
     const auto dir = temp.path() / "data";
     crash_saves::Figures f;
     crash_saves::Runner runner(dir, 7);
-    runner.Round(f, 50000);
+    // A few rounds until one save is on disk: a slow machine may take the first kill before it.
+    while (runner.Seq() == 0 && f.kills < 20) runner.Round(f, 50000);
     ASSERT_GT(runner.Seq(), 0) << Report(f);
     const int saved = runner.Seq();
     const std::string before = ReadText(dir / "prefs.json");

@@ -254,5 +254,52 @@ TEST_F(Traffic, NearTheViewerABodyAboutToRamItHandsItOverBeforeTheContact) {
     EXPECT_GT(rb->speed(), glm::length(vel) + 3.f) << "the block was stopped as by a wall";
 }
 
+TEST_F(Traffic, HeldUpForLongByABodyThatStandsItGivesUpOutOfViewAndAtLastInView) {
+    Build(Straight(-3000, 3000));
+    // A parked truck across both lanes (a dynamic body, as the player's vehicle is), 100 m east.
+    GameObject* truck = tw.world().CreateObject("Caminhao");
+    truck->transform().SetPosition({100, 1.01f, 0});
+    truck->AddComponent<BoxCollider>()->size = {2.5f, 2, 9};
+    truck->AddComponent<Rigidbody>()->mass = 15000;
+    // The camera stands beside the road looking at the stretch before the truck.
+    eye->transform().SetPosition({80, 2, 40});
+    eye->transform().LookAt({80, 0, 0});
+    spawner->spawnMinM = 150;
+    spawner->spawnMaxM = 300;
+    spawner->heldSeconds = 5;
+    spawner->stuckSeconds = 20;
+    spawner->SetVehicleCount(3);
+    auto standing = [&] {
+        for (TrafficVehicle* v : Vehicles())
+            if (v->blockedBy == "Caminhao" && v->speedKmh < 0.5f) return v;
+        return static_cast<TrafficVehicle*>(nullptr);
+    };
+    auto stillThere = [&](TrafficVehicle* v, Vector3 at) {
+        const auto vs = Vehicles();
+        return std::find(vs.begin(), vs.end(), v) != vs.end() &&
+               glm::distance(v->transform().position(), at) < 1;
+    };
+    ASSERT_TRUE(tw.StepUntil([&] { return standing() != nullptr; }, 50 * 60));
+    TrafficVehicle* first = standing();
+    const Vector3 at = first->transform().position();
+    tw.StepSeconds(8);  // past heldSeconds, but in view: it waits
+    EXPECT_TRUE(stillThere(first, at));
+    // The camera turns away: it gives up and a new one takes its place on the road.
+    eye->transform().LookAt({80, 2, 100});
+    tw.StepSeconds(1);
+    EXPECT_FALSE(stillThere(first, at));
+    EXPECT_TRUE(tw.StepUntil([&] { return spawner->activeCount() == 3; }, 50 * 5));
+    // In view, one held for stuckSeconds goes all the same: a stand-off never lasts.
+    eye->transform().LookAt({80, 0, 0});
+    ASSERT_TRUE(tw.StepUntil([&] { return standing() != nullptr; }, 50 * 120));
+    TrafficVehicle* second = standing();
+    const Vector3 at2 = second->transform().position();
+    tw.StepSeconds(15);
+    EXPECT_TRUE(stillThere(second, at2));
+    tw.StepSeconds(8);
+    EXPECT_FALSE(stillThere(second, at2));
+    for (TrafficVehicle* v : Vehicles()) EXPECT_EQ(v->contacts, 0);
+}
+
 }  // namespace
 }  // namespace boleia
