@@ -62,7 +62,7 @@ void BuildHighways(GameObject& root, const MapLayout& layout) {
 
 void BuildCities(GameObject& root, const MapLayout& layout) {
     GameObject* cities = kit::ChildAtLocal(&root.transform(), "Cities");
-    const float margin = layout.streetProfile.HalfWidth() + 4;
+    const float margin = layout.CityPlateMarginM();
     for (const CityLayout& c : layout.cities) {
         GameObject* city = kit::ChildAtWorld(&cities->transform(), c.id, c.center);
         auto* plate = city->AddComponent<BoxCollider>();

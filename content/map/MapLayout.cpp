@@ -76,6 +76,24 @@ std::string SignText(const SignLine& line) {
 
 }  // namespace
 
+// A highway leaves a city level across the plate's apron, so that no step stands where the
+// plate ends, then eases into its own grade. Applied from one end; reversed for the other.
+static void LevelAtCityEnd(std::vector<Vector3>& centre, float plateMarginM) {
+    constexpr float kEaseM = 100;  // long enough that the catching up stays a gentle grade
+    if (centre.empty()) return;
+    const float cityY = centre.front().y;
+    // Every point up to the first one past the plate's edge stays at the city's height.
+    const float levelM = plateMarginM + kHighwaySpacingM;
+    float along = 0;
+    for (size_t i = 1; i < centre.size(); ++i) {
+        along += glm::length(Vector2(centre[i].x - centre[i - 1].x, centre[i].z - centre[i - 1].z));
+        if (along >= levelM + kEaseM) break;
+        float t = std::clamp((along - levelM) / kEaseM, 0.f, 1.f);
+        t = t * t * (3 - 2 * t);
+        centre[i].y = cityY + (centre[i].y - cityY) * t;
+    }
+}
+
 bool BuildMapLayout(const MapData& data, MapLayout& out, std::string& error) {
     MapLayout m;
     m.kmScale = data.kmScale;
@@ -101,6 +119,10 @@ bool BuildMapLayout(const MapData& data, MapLayout& out, std::string& error) {
         control.push_back(b);
         HighwayLayout hl{h.id, h.name, h.ref, h.from.city, h.to.city, *profile, {}, 0};
         roads::CatmullRom(control, kHighwaySpacingM, hl.centre);
+        LevelAtCityEnd(hl.centre, m.CityPlateMarginM());
+        std::reverse(hl.centre.begin(), hl.centre.end());
+        LevelAtCityEnd(hl.centre, m.CityPlateMarginM());
+        std::reverse(hl.centre.begin(), hl.centre.end());
         hl.lengthM = roads::PolylineLength(hl.centre);
         m.highways.push_back(std::move(hl));
     }

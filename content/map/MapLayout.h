@@ -51,6 +51,8 @@ struct MapLayout {
 
     const CityLayout* FindCity(const std::string& id) const;
     const HighwayLayout* FindHighway(const std::string& id) const;
+    // How far a city's paved plate reaches past its street grid (and so past its gates).
+    float CityPlateMarginM() const { return streetProfile.HalfWidth() + 4; }
 };
 
 // Where a gate ("E4") of a city lies and which way is out of the grid; false for a bad gate.

@@ -8,6 +8,7 @@
 #include "content/map/MapLayout.h"
 #include "jobs/DepotSite.h"
 #include "platform/physics/physics.h"
+#include "platform/roads/polyline.h"
 #include "platform/roads/road_network.h"
 #include "road/Pedagio.h"
 #include "road/RoadChunkGeometry.h"
@@ -92,8 +93,17 @@ TEST_F(MapWorld, BuildsChunkedCollidersWithGeometryForTheRenderer) {
 TEST_F(MapWorld, SurfaceFollowsTheGradesOfTheData) {
     const HighwayData* dutra = data.FindHighway("dutra");
     ASSERT_NE(dutra, nullptr);
+    const HighwayLayout* h = layout.FindHighway("dutra");
+    ASSERT_NE(h, nullptr);
+    // Within 130 m of a city the highway levels out onto the city's plate instead.
+    auto nearCity = [&](const Vector3& p) {
+        for (const Vector3& end : {h->centre.front(), h->centre.back()})
+            if (glm::length(Vector2(p.x - end.x, p.z - end.z)) < 130) return true;
+        return false;
+    };
     for (size_t i = 0; i < dutra->points.size(); ++i) {
         const Vector3& p = dutra->points[i];
+        if (nearCity(p) || (i > 0 && nearCity(dutra->points[i - 1]))) continue;
         EXPECT_NEAR(SurfaceY(p.x, p.z), p.y, 0.05f) << "control point " << i;
         if (i > 0) {
             const Vector3& q = dutra->points[i - 1];
@@ -104,7 +114,6 @@ TEST_F(MapWorld, SurfaceFollowsTheGradesOfTheData) {
         }
     }
     // The road is flat across its width, and the terrain lies below it beyond the embankment.
-    const HighwayLayout* h = layout.FindHighway("dutra");
     const Vector3 mid = h->centre[h->centre.size() / 2];
     const Vector3 dir = h->centre[h->centre.size() / 2 + 1] - mid;
     const Vector3 side = glm::normalize(Vector3(dir.z, 0, -dir.x));
@@ -138,6 +147,29 @@ TEST_F(MapWorld, NothingCoversTheRoadsOrTheCities) {
         }
     for (const CityLayout& c : layout.cities)
         EXPECT_NEAR(SurfaceY(c.center.x + 13, c.center.z - 9), c.center.y, 0.01f) << c.id;
+}
+
+TEST_F(MapWorld, EveryHighwayMeetsItsCityPlatesWithoutAStep) {
+    // Across the plate's edge, from the city's pavement onto the highway, the surface under
+    // the right lane rises or falls by no more than a gentle grade does in half a metre.
+    for (const HighwayLayout& h : layout.highways)
+        for (bool fromStart : {true, false}) {
+            std::vector<Vector3> outward = h.centre;
+            if (!fromStart) std::reverse(outward.begin(), outward.end());
+            const float edge = layout.CityPlateMarginM();
+            float last = NAN;
+            for (float s = edge - 4; s <= edge + 4; s += 0.5f) {
+                roads::PolylineSample at = roads::PointAtDistance(outward, s);
+                Vector3 p = at.point + roads::RightOf(at.tangent) * 2.f;
+                float y = SurfaceY(p.x, p.z);
+                if (!std::isnan(last)) {
+                    ASSERT_NEAR(y, last, 0.03f)
+                        << h.id << (fromStart ? " leaving " : " entering ")
+                        << (fromStart ? h.fromCity : h.toCity) << " at " << s << " m";
+                }
+                last = y;
+            }
+        }
 }
 
 TEST_F(MapWorld, ABoxDroppedOnTheRoadAndABallInTheCityComeToRest) {
