@@ -379,6 +379,9 @@ int AddGuardRails(World& world, GameObject& root, const MapLayout& layout, MapPa
                     const Vector3 lo(0, kRailLowM, 0), hi(0, kRailHighM, 0);
                     quad(0, a + lo, b + lo, b + hi, a + hi, face);   // the side the road sees
                     quad(0, a + lo, b + lo, b + hi, a + hi, -face);  // and the back
+                    // Posts start where the rail does, not back across the open stretch.
+                    nextPost =
+                        std::max(nextPost, std::ceil(along[size_t(i)] / kPostEveryM) * kPostEveryM);
                     for (; nextPost <= along[size_t(i + 1)]; nextPost += kPostEveryM) {
                         const float t = (nextPost - along[size_t(i)]) /
                                         std::max(1e-3f, along[size_t(i + 1)] - along[size_t(i)]);

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "content/map/MapBuilder.h"
+#include "content/scenes/RoadServicePanels.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "core/GameNames.h"
+#include "economy/DinheiroManager.h"
 #include "jobs/SetMiniMap.h"
 #include "platform/automation/drive_commands.h"
 #include "platform/automation/script_driver.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle_settings.h"
 #include "road/RoadChunkGeometry.h"
 #include "support/test_world.h"
@@ -34,6 +37,9 @@ TEST_P(DriveRoute, TakesATruckFromSaoPauloToSantosOnTheRoad) {
     RegisterDriveCommands();
     World& w = tw.world();
     content::BuildMapWorld(w);
+    // The Imigrantes has a toll plaza on the way: its panel and a purse to pay it from.
+    w.CreateObject("Dinheiro")->AddComponent<DinheiroManager>();
+    AddRoadServicePanels(w, &CreateCanvas(w, "HudCanvas")->transform());
     Transform* from = Depot(w, "sao_paulo_2");
     Transform* to = Depot(w, "santos_1");
     ASSERT_TRUE(from && to);

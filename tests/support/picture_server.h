@@ -24,18 +24,6 @@
 
 namespace boleia::test {
 
-// Steps `t` until `done` holds or `seconds` of real time pass (downloads take real time).
-template <class F>
-bool StepUntilReal(TestWorld& t, F&& done, double seconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        t.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 class PictureServer {
 public:
     PictureServer();

@@ -2,9 +2,11 @@
 // fresh temporary data folder with its store, input and UI systems, and a clean log.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -61,5 +63,18 @@ private:
     std::unique_ptr<World> world_;
     Input* input_ = nullptr;
 };
+
+// Steps `t` until `done` holds or `seconds` of real time pass (network answers and downloads take
+// real time).
+template <class F>
+bool StepUntilReal(TestWorld& t, F&& done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        t.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
 
 }  // namespace boleia::test

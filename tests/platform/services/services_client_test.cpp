@@ -40,11 +40,15 @@ protected:
 
     template <class T>
     T Await(Task<T> task) {
-        EXPECT_TRUE(t.StepUntil([&] { return task.IsDone(); }, 6000)) << "task never finished";
+        EXPECT_TRUE(test::StepUntilReal(
+            t, [&] { return task.IsDone(); }, 20))
+            << "task never finished";
         return task.Result();
     }
     void Await(Task<void> task) {
-        EXPECT_TRUE(t.StepUntil([&] { return task.IsDone(); }, 6000)) << "task never finished";
+        EXPECT_TRUE(test::StepUntilReal(
+            t, [&] { return task.IsDone(); }, 20))
+            << "task never finished";
         task.Result();
     }
     // The code of the ServicesException the task fails with ("" when it succeeds).
