@@ -30,38 +30,14 @@
 #include <vector>
 
 #include "room_32_soak.h"
+#include "room_processes.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using boleia::bench::FreePort;
+using boleia::bench::Spawn;
 
 namespace {
-
-int FreePort(int type) {
-    int s = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    FILE* out = std::fopen(log.c_str(), "w");
-    if (out) {
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p);

@@ -14,6 +14,7 @@
 // `room_32 soak: S s, J joins, L leaves, host RSS +G % after the first minute, K/N clients back
 // in the menu, C crashes`.
 #include "room_32_soak.h"
+#include "room_processes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -43,33 +44,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kChurnSlots = 4;
 constexpr double kBackToMenuSeconds = 60;
-
-int FreePort(int type) {
-    int s = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    FILE* out = std::fopen(log.c_str(), "w");
-    if (out) {
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
 
 // Resident memory of a process in kB, 0 once it is gone.
 long RssKb(pid_t pid) {
