@@ -31,9 +31,8 @@ public:
     void Follow(VehicleController* vehicle);
     // Pedals 0..1, steer -1..1 (right positive), the vehicle's speed in m/s. `reverseEngaged`:
     // the automatic gearbox is in reverse, so a wish to brake (or to go forward) is served by
-    // the accelerator, and below 1 m/s the truck is left to roll to rest.
-    // `handbrake` > 0.5 (or a firm brake below 1.4 m/s) asks for the parking brake; a wish to
-    // accelerate releases it.
+    // the accelerator. `handbrake` > 0.5, or a firm brake below 1.4 m/s, asks for the parking
+    // brake (the stop's end); a wish to accelerate releases it.
     void Apply(World& world, float gas, float brake, float steer, float speedMs, float dt,
                bool reverseEngaged = false, float handbrake = 0);
     // Backs up: the brake pedal held for `pedal` (0..1) of each cycle, which at a standstill
