@@ -91,6 +91,7 @@ struct CoupleJob {
     bool byTouch = false;
     std::unique_ptr<TouchDriver> touch;  // the backing
     double deadline = 0, seconds = 120;
+    float stuckS = 0;  // backing with a pedal and not moving: something stands in the way
     bool active = false;
 };
 
@@ -115,6 +116,7 @@ Axis AxisOf(VehicleTrailer& t) {
 }
 
 constexpr float kSettleM = 6;  // straight metres at the end of the approach
+constexpr float kStuckS = 4;   // backing with no headway this long: pull forward
 
 // Where the hitch stops before backing: a truck length and a few metres ahead of the kingpin.
 float StagingAlong(const CoupleJob& job) {
@@ -245,10 +247,18 @@ bool ReverseStep(CoupleJob& job, float dt) {
     float gas = std::clamp(0.12f + 0.25f * err, 0.f, 0.4f);
     float brake = err < -0.3f ? std::clamp(0.3f * -err, 0.05f, 0.5f) : 0.f;
     if (brake > 0) gas = 0;
+    // Held up (a car that stopped behind, waiting for the truck to clear its lane): pull
+    // forward out of its way, and back again once it has gone.
+    job.stuckS = gas > 0 && std::abs(backing) < 0.05f ? job.stuckS + dt : 0;
+    if (job.stuckS > kStuckS) {
+        job.stuckS = 0;
+        return false;
+    }
     if (job.byTouch) {
         // A finger on the brake pedal backs the truck (the automatic gearbox swaps the pedals
         // in reverse); too fast, the finger lifts and the truck slows by itself.
         if (!job.touch) job.touch = std::make_unique<TouchDriver>();
+        job.touch->Follow(&v);
         job.touch->Reverse(v.world(), brake > 0 ? 0 : gas, steer, dt);
         return true;
     }
@@ -404,13 +414,14 @@ bool Continue(World& world, std::string* failure) {
             if (job.byTouch) {
                 // Held at a standstill, the brake pedal engages reverse.
                 if (!job.touch) job.touch = std::make_unique<TouchDriver>();
+                job.touch->Follow(v);
                 if (job.driver) job.driver->Release();
                 job.driver.reset();
                 if (!v->changingGear && v->direction == -1) {
                     job.touch->LiftAll();
                     job.phase = Phase::Reversing;
                 } else {
-                    job.touch->Reverse(world, 1, 0, dt);
+                    job.touch->Reverse(world, 1, 0, dt, /*keepParked=*/true);
                 }
                 return false;
             }

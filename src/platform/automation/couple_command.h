@@ -5,6 +5,8 @@
 // far, directly when near), stops, engages reverse and backs slowly, steering so that the
 // hitch follows the trailer's axis, until the trailer reports itself attached; then brakes to a
 // stop and gives the controls back. Fails after S seconds of game time (default 120).
+// Backing with a pedal and no headway for 4 s (a car stopped behind, waiting for the truck to
+// clear its lane), it pulls forward out of the way and backs again.
 // In touch-only play (Input::touchOnly) every leg is driven with fingers on the on-screen
 // pedals and wheel (touch_driver.h): the brake pedal held at a standstill engages reverse and
 // backs the truck, as the automatic gearbox has it. The engine, the gearbox mode and drive are

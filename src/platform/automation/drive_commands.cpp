@@ -78,6 +78,7 @@ RouteDriver::RouteDriver(VehicleController& vehicle, std::vector<Vector3> path,
         // A player on a phone: the vehicle reads the on-screen controls, the engine runs from
         // the start and the automatic gearbox follows the pedals.
         touch_ = std::make_unique<TouchDriver>();
+        touch_->Follow(&vehicle);
         vehicle.externalInputs = false;
         return;
     }
@@ -286,7 +287,7 @@ void RouteDriver::Apply(float gas, float brake, float steer, float handbrake, fl
     if (!v) return;
     if (touch_) {
         touch_->Apply(v->world(), gas, brake, steer, std::abs(v->speed) / 3.6f, dt,
-                      v->automaticGear && v->direction == -1);
+                      v->automaticGear && v->direction == -1, handbrake);
         return;
     }
     v->externalInputs = true;
@@ -363,7 +364,7 @@ std::string RouteDriver::BlockedText() const {
 void RouteDriver::HoldBrakes() {
     VehicleController* v = vehicle_.get();
     if (!v) return;
-    if (touch_) {  // fingers cannot hold a truck still; it rolls to rest in gear
+    if (touch_) {  // the stop's parking brake (TouchDriver) holds it; the fingers lift
         touch_->LiftAll();
         return;
     }

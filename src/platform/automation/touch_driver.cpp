@@ -15,6 +15,13 @@ namespace {
 
 constexpr float kCycleSeconds = 0.2f;       // a pedal's amount is its share of each cycle
 constexpr float kMaxWheelStepDegrees = 40;  // per frame, well under half a turn
+// Slower than this the brake finger stays up: the automatic gearbox engages reverse on a brake
+// held under 3 km/h (0.83 m/s), and the finger lifts a frame or two after the wish.
+constexpr float kBrakeCutoffMs = 1.4f;
+constexpr double kParkTapGapS = 0.3;  // between taps on the parking-brake toggle
+// Frames from a finger's move to the vehicle's wheels (the touch is queued for the next frame's
+// input; the controls publish it before the vehicle's fixed step reads it).
+constexpr int kFingerLagFrames = 1;
 
 bool Shown(const Component* c) {
     return c && c->gameObject().activeInHierarchy();
@@ -38,7 +45,11 @@ bool Reachable(World& world, PointerHandler* c) {
 
 int TouchDriver::NextFingerBase() {
     static int next = 0;
-    return 20 + 5 * (next++ % 4);
+    return 20 + 6 * (next++ % 4);
+}
+
+void TouchDriver::Follow(VehicleController* vehicle) {
+    vehicle_ = vehicle;
 }
 
 void TouchDriver::FindControls(World& world) {
@@ -61,6 +72,9 @@ void TouchDriver::FindControls(World& world) {
     for (SteeringWheelControl* w : world.FindObjectsOfType<SteeringWheelControl>())
         if (Reachable(world, w)) wheel = w;
     wheel_ = wheel;
+    parkBrake_ = nullptr;
+    for (Button* b : world.FindObjectsOfType<Button>())
+        if (b->gameObject().name == kParkBrakeButton && Reachable(world, b)) parkBrake_ = b;
     if (gas_) seenControls_ = true;
 }
 
@@ -76,7 +90,54 @@ void TouchDriver::Hold(Finger& f, bool on, Vector2 where) {
     f.at = where;
 }
 
-void TouchDriver::Steer(World& world, float steer) {
+void TouchDriver::Park(World& world, bool on) {
+    VehicleController* v = vehicle_.get();
+    PointerHandler* button = parkBrake_.get();
+    if (parkFinger_.down) {  // the tap's second half: lift, and the toggle switches
+        Hold(parkFinger_, false, parkFinger_.at);
+        parkTapAt_ = world.time().time;
+        return;
+    }
+    if (!v || !button || !Reachable(world, button)) return;
+    if ((v->handbrakeInput > 0.5f) == on) return;
+    if (parkTapAt_ >= 0 && world.time().time - parkTapAt_ < kParkTapGapS) return;
+    Hold(parkFinger_, true, Centre(*button));
+}
+
+// Against the followed vehicle's wheels: each frame the finger does whichever of holding left,
+// holding right or letting go (the wheels then ease back to the middle) brings them nearest to
+// the wanted steer, judged where they will be once the finger's move reaches them.
+void TouchDriver::SteerWithButtons(float steer, float dt) {
+    float target = std::clamp(steer, -1.f, 1.f);
+    bool left = false, right = false;
+    if (VehicleController* v = vehicle_.get()) {
+        // One frame of the wheels' easing (VehicleController: 5 × sensitivity per second).
+        const float step = 5 * std::max(v->steeringSensitivity, 0.05f) * dt;
+        auto move = [step](float at, int side) {  // side: -1 left, 1 right, 0 let go
+            float towards = side == 0 ? 0.f : float(side);
+            return at < towards ? std::min(at + step, towards) : std::max(at - step, towards);
+        };
+        int held = rightFinger_.down ? 1 : leftFinger_.down ? -1 : 0;
+        float ahead = v->steerInput;
+        for (int frame = 0; frame < kFingerLagFrames; ++frame) ahead = move(ahead, held);
+        int best = 0;
+        float bestErr = std::abs(move(ahead, 0) - target);
+        for (int side : {-1, 1}) {
+            float err = std::abs(move(ahead, side) - target);
+            if (err < bestErr - 1e-4f) best = side, bestErr = err;
+        }
+        right = best == 1;
+        left = best == -1;
+    } else {
+        bool on = std::fmod(phase_, kCycleSeconds) < std::abs(target) * kCycleSeconds;
+        right = on && target > 0;
+        left = on && target < 0;
+    }
+    Hold(leftFinger_, left, Centre(*left_.get()));
+    Hold(rightFinger_, right, Centre(*right_.get()));
+}
+
+void TouchDriver::Steer(World& world, float steer, float dt) {
     SteeringWheelControl* wheel = wheel_.get();
     if (Shown(wheel)) {
         auto* rt = wheel->GetComponent<RectTransform>();
@@ -105,9 +166,7 @@ void TouchDriver::Steer(World& world, float steer) {
     }
     Hold(wheelFinger_, false, wheelFinger_.at);
     if (Shown(left_.get()) && Shown(right_.get())) {
-        bool on = std::fmod(phase_, kCycleSeconds) < std::abs(steer) * kCycleSeconds;
-        Hold(leftFinger_, on && steer < 0, Centre(*left_.get()));
-        Hold(rightFinger_, on && steer > 0, Centre(*right_.get()));
+        SteerWithButtons(steer, dt);
         return;
     }
     Hold(leftFinger_, false, leftFinger_.at);
@@ -122,11 +181,20 @@ void TouchDriver::Steer(World& world, float steer) {
 }
 
 void TouchDriver::Apply(World& world, float gas, float brake, float steer, float speedMs, float dt,
-                        bool reverseEngaged) {
+                        bool reverseEngaged, float handbrake) {
     FindControls(world);
     phase_ += dt;
     float inCycle = std::fmod(phase_, kCycleSeconds);
-    bool braking = brake > 0.02f && speedMs > 1.f;
+    bool braking = brake > 0.02f && speedMs > kBrakeCutoffMs;
+    if (handbrake > 0.5f || (brake > 0.5f && speedMs <= kBrakeCutoffMs)) {
+        Park(world, true);
+    } else if (gas > 0.02f) {
+        Park(world, false);
+        // Released only once the vehicle shows it: the engine would pull against the brake.
+        if (VehicleController* v = vehicle_.get(); v && v->handbrakeInput > 0.5f) gas = 0;
+    } else {
+        Park(world, parkFinger_.down || (vehicle_ && vehicle_->handbrakeInput > 0.5f));
+    }
     bool accelerating = !braking && gas > 0.02f && inCycle < gas * kCycleSeconds;
     bool onGas = accelerating, onBrake = braking && inCycle < std::max(brake, 0.3f) * kCycleSeconds;
     if (reverseEngaged) {
@@ -137,21 +205,27 @@ void TouchDriver::Apply(World& world, float gas, float brake, float steer, float
     }
     if (HoldButton* g = gas_.get()) Hold(gasFinger_, onGas, Centre(*g));
     if (HoldButton* b = brake_.get()) Hold(brakeFinger_, onBrake, Centre(*b));
-    Steer(world, steer);
+    Steer(world, steer, dt);
 }
 
-void TouchDriver::Reverse(World& world, float pedal, float steer, float dt) {
+void TouchDriver::Reverse(World& world, float pedal, float steer, float dt, bool keepParked) {
     FindControls(world);
     phase_ += dt;
     float inCycle = std::fmod(phase_, kCycleSeconds);
+    // In reverse the brake pedal drives: not against the parking brake.
+    bool parked = vehicle_ && vehicle_->handbrakeInput > 0.5f;
+    if (pedal > 0.02f && !keepParked) Park(world, false);
     if (HoldButton* g = gas_.get()) Hold(gasFinger_, false, Centre(*g));
     if (HoldButton* b = brake_.get())
-        Hold(brakeFinger_, pedal > 0.02f && inCycle < pedal * kCycleSeconds, Centre(*b));
-    Steer(world, steer);
+        Hold(brakeFinger_,
+             pedal > 0.02f && inCycle < pedal * kCycleSeconds && (keepParked || !parked),
+             Centre(*b));
+    Steer(world, steer, dt);
 }
 
 void TouchDriver::LiftAll() {
-    for (Finger* f : {&gasFinger_, &brakeFinger_, &wheelFinger_, &leftFinger_, &rightFinger_})
+    for (Finger* f :
+         {&gasFinger_, &brakeFinger_, &wheelFinger_, &leftFinger_, &rightFinger_, &parkFinger_})
         Hold(*f, false, f->at);
     if (Input* input = Input::Get()) input->SetEmulatedTilt(0, 0);
 }

@@ -113,7 +113,7 @@ TEST_F(TouchScript, InTouchOnlyPlayAClickIsATapAndACoveredButtonIsFoundOut) {
 }
 
 // The robot driver's fingers: the accelerator held for its share of each cycle, the wheel
-// turned round its rim to the asked steer, the brake left alone below 1 m/s (at a standstill the
+// turned round its rim to the asked steer, the brake left alone below 1.4 m/s (at a standstill the
 // automatic gearbox would take it for reverse), and every finger lifted at the end.
 TEST_F(TouchScript, TheTouchDriverHoldsPedalsAndTurnsTheWheelWithFingers) {
     auto* gas = Place<HoldButton>("Acelerador", {1100, 500}, {120, 160});
@@ -140,7 +140,7 @@ TEST_F(TouchScript, TheTouchDriverHoldsPedalsAndTurnsTheWheelWithFingers) {
     EXPECT_NEAR(wheel->angle, -0.25f * wheel->maximumSteeringAngle, 2);
     hands.Apply(t.world(), 0, 1, 0, 0.5f, 1.f / 60);
     t.Step(2);
-    EXPECT_FALSE(brake->held()) << "below 1 m/s the brake would engage reverse";
+    EXPECT_FALSE(brake->held()) << "under 3 km/h the brake would engage reverse";
     hands.LiftAll();
     t.Step(60);
     EXPECT_FALSE(gas->held());
@@ -148,7 +148,7 @@ TEST_F(TouchScript, TheTouchDriverHoldsPedalsAndTurnsTheWheelWithFingers) {
 }
 
 // In reverse the automatic gearbox swaps the pedals: backing is a finger on the brake pedal,
-// and a wish to brake is served by the accelerator (never below 1 m/s, where it would engage
+// and a wish to brake is served by the accelerator (never below 1.4 m/s, where it would engage
 // drive again).
 TEST_F(TouchScript, BackingUpTheFingersFollowTheSwappedPedals) {
     auto* gas = Place<HoldButton>("Acelerador", {1100, 500}, {120, 160});
