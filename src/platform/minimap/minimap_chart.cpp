@@ -30,6 +30,7 @@ constexpr Color kDepot{0.62f, 0.34f, 0.10f, 1};
 constexpr Color kShield{0.10f, 0.38f, 0.20f, 1};
 
 constexpr float kFastRoadKmh = 80;  // roads at least this fast are drawn as highways
+constexpr float kArrowSize = 17;    // the player's arrow, tip to centre, canvas units
 
 Color KindColor(MapMarkerKind kind) {
     switch (kind) {
@@ -249,8 +250,9 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
                 }
     }
 
-    // Labels never cover one another: cities claim their place first (above their built-up
-    // area, else below it), then road numbers and the rest take what is left.
+    // Labels never cover one another nor the player's arrow: the arrow's square is taken
+    // first, then cities claim their place (above their built-up area, else below it), then
+    // road numbers and the rest take what is left; a label with no free place is left out.
     std::vector<UIRect> taken;
     auto claim = [&](Vector2 centre, Vector2 size) {
         const UIRect r{centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
@@ -259,6 +261,11 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
         taken.push_back(r);
         return true;
     };
+    if (const Transform* t = player.get()) {
+        const Vector2 p = screen(Flat(t->position()));
+        const float half = kArrowSize * scale + 3 * scale;  // the arrow's outline and a gap
+        taken.push_back({p.x - half, p.y - half, 2 * half, 2 * half});
+    }
     struct Placed {
         const MapMarker* marker;
         Vector2 centre;
@@ -346,7 +353,7 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
         dir = glm::normalize(dir);
         const Vector2 side(-dir.y, dir.x);
         for (int pass = 0; pass < 2; ++pass) {
-            const float s = (pass == 0 ? 17.f : 13.f) * scale;
+            const float s = (pass == 0 ? kArrowSize : kArrowSize - 4) * scale;
             const Color col = pass == 0 ? Color{1, 1, 1, 1} : kArrow;
             const Vector2 tip = p + dir * s, back = p - dir * (s * 0.6f);
             c.FillTriangle(tip, back + side * (s * 0.75f), p - dir * (s * 0.25f), col);
