@@ -28,13 +28,15 @@ public:
     int limiteVelocidadeKmh = 0;
     Color corNormal = Color::White();
     Color corAcimaDoLimite{1, 0.3f, 0.25f, 1};  // the speed while over the limit
-    // Below this speed (km/h) the vehicle counts as stopped: an automatic box in drive reads
-    // "D", the way its selector stands, since the gear it holds then is still settling (it
-    // steps down one gear at a time after a stop, or up once when the gearbox is chosen).
-    float paradoAbaixoKmh = 1;
+    // Below this speed (km/h) the vehicle counts as stopped, as the automatic box itself counts
+    // it (it engages reverse from rest below 3 km/h): an automatic box in drive then reads "D",
+    // the way its selector stands, since the gear it holds at rest means nothing to the player
+    // (it climbs while the engine revs against the parking brake, steps down one gear at a
+    // time after a stop, and up once when the gearbox is chosen).
+    float paradoAbaixoKmh = 3;
 
     // The gear as the cluster writes it.
-    static std::string TextoMarcha(const VehicleController& vehicle, float paradoAbaixoKmh = 1);
+    static std::string TextoMarcha(const VehicleController& vehicle, float paradoAbaixoKmh = 3);
 
     void LateUpdate() override;
 

@@ -2,7 +2,9 @@
 #include "platform/minimap/minimap_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/input/input.h"
 #include "platform/minimap/minimap_route.h"
@@ -251,8 +253,9 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
     }
 
     // Labels never cover one another nor the player's arrow: the arrow's square is taken
-    // first, then cities claim their place (above their built-up area, else below it), then
-    // road numbers and the rest take what is left; a label with no free place is left out.
+    // first, then cities claim their place (above their built-up area, else below, right or
+    // left of it), then road numbers and the rest take what is left; a label with no free
+    // place is left out.
     std::vector<UIRect> taken;
     auto claim = [&](Vector2 centre, Vector2 size) {
         const UIRect r{centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
@@ -261,10 +264,12 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
         taken.push_back(r);
         return true;
     };
+    const float arrowHalf = (kArrowSize + 3) * scale;  // the arrow's outline and a gap
+    std::optional<Vector2> arrowAt;
     if (const Transform* t = player.get()) {
         const Vector2 p = screen(Flat(t->position()));
-        const float half = kArrowSize * scale + 3 * scale;  // the arrow's outline and a gap
-        taken.push_back({p.x - half, p.y - half, 2 * half, 2 * half});
+        arrowAt = p;
+        taken.push_back({p.x - arrowHalf, p.y - arrowHalf, 2 * arrowHalf, 2 * arrowHalf});
     }
     struct Placed {
         const MapMarker* marker;
@@ -281,13 +286,31 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
             if (!view.Contains(p)) continue;
             const Vector2 size(bold->MeasureWidth(m->label, citySize) + 6 * scale,
                                bold->LineHeight(citySize));
-            const float above = screen(at + Vector2(0, m->extentM.y)).y - size.y / 2 - 2 * scale;
-            const float below = screen(at - Vector2(0, m->extentM.y)).y + size.y / 2 + 2 * scale;
-            for (float y : {above, below})
-                if (claim({p.x, y}, size)) {
-                    cityLabels.push_back({m, {p.x, y}});
-                    break;
-                }
+            // Beside the area first (above, below, right, left); then a step farther out, clear
+            // of the arrow's square. A city near the arrow looks away from it first, so that
+            // its name never stands across the arrow where it would name the player's spot.
+            const Vector2 lo = screen(at - m->extentM), hi = screen(at + m->extentM);
+            const float halfW = std::abs(hi.x - lo.x) / 2, halfH = std::abs(hi.y - lo.y) / 2;
+            std::array<Vector2, 4> sides{Vector2(0, -1), Vector2(0, 1), Vector2(1, 0),
+                                         Vector2(-1, 0)};
+            if (arrowAt) {
+                const Vector2 away = p - *arrowAt;
+                const float reachX = halfW + size.x + 2 * arrowHalf;
+                const float reachY = halfH + size.y + 2 * arrowHalf;
+                if (std::abs(away.x) < reachX && std::abs(away.y) < reachY)
+                    std::stable_sort(sides.begin(), sides.end(), [&](Vector2 a, Vector2 b) {
+                        return glm::dot(a, away) > glm::dot(b, away);
+                    });
+            }
+            bool placed = false;
+            for (float extra : {2 * scale, 2 * arrowHalf + 2 * scale}) {
+                const Vector2 reach(halfW + size.x / 2 + extra, halfH + size.y / 2 + extra);
+                for (Vector2 side : sides)
+                    if (!placed && claim(p + side * reach, size)) {
+                        cityLabels.push_back({m, p + side * reach});
+                        placed = true;
+                    }
+            }
         }
 
     const float icon = 14 * scale;

@@ -139,11 +139,13 @@ TEST_F(MiniMapChartRender, ShowsTheArrowTheRouteAndTheCityNamesOverTheHud) {
     EXPECT_EQ(InkAround(image, chart->ToCanvas({1500, -1200}), {36, 10}), 0);
 }
 
-// A small town just south of the player (Santos beside São Paulo): its name would sit on the
-// arrow above the town, so it goes below the town instead and the arrow stays clear of ink.
+// The player in São Paulo with a town just south (Santos): the town's name would sit on the
+// arrow above the town, so it goes below it; the city's name goes above the arrow, a step
+// farther out; the arrow stays clear of ink.
 TEST_F(MiniMapChartRender, NoLabelSitsOnThePlayersArrow) {
     World& w = tw.world();
     AddCity(w, "Santos", {0, -60}, 20);
+    AddCity(w, "São Paulo", {0, 0}, 20);
     GameObject* vehicle = w.CreateObject("Vehicle");
     MiniMapChart* chart = AddFullMap(w);
     chart->player = &vehicle->transform();
@@ -154,7 +156,10 @@ TEST_F(MiniMapChartRender, NoLabelSitsOnThePlayersArrow) {
     const Vector2 arrow = chart->ToCanvas({0, 0}), town = chart->ToCanvas({0, -60});
     ASSERT_LT(town.y - arrow.y, 30.f);
     EXPECT_EQ(InkAround(image, arrow, {20, 20}), 0) << "a label over the arrow";
-    EXPECT_GT(InkAround(image, town + Vector2(0, 34), {40, 14}), 40) << "the town's name is gone";
+    EXPECT_GT(InkAround(image, town + Vector2(0, 40), {40, 30}), 40) << "Santos is not below";
+    // Above the arrow the longer name, São Paulo's: its ink reaches past where Santos' ends.
+    EXPECT_GT(InkAround(image, arrow - Vector2(0, 60), {40, 14}), 40) << "São Paulo is gone";
+    EXPECT_GT(InkAround(image, arrow + Vector2(55, -60), {6, 14}), 5) << "not São Paulo above";
 }
 
 }  // namespace
