@@ -287,25 +287,34 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
             const Vector2 size(bold->MeasureWidth(m->label, citySize) + 6 * scale,
                                bold->LineHeight(citySize));
             // Beside the area first (above, below, right, left); then a step farther out, clear
-            // of the arrow's square. A city near the arrow looks away from it first, so that
-            // its name never stands across the arrow where it would name the player's spot.
+            // of the arrow's square, beside it first (a name far above the arrow would name
+            // whatever lies under it). A city near the arrow but not under it looks away from it
+            // first, so that its name never stands across the arrow naming the player's spot.
             const Vector2 lo = screen(at - m->extentM), hi = screen(at + m->extentM);
             const float halfW = std::abs(hi.x - lo.x) / 2, halfH = std::abs(hi.y - lo.y) / 2;
-            std::array<Vector2, 4> sides{Vector2(0, -1), Vector2(0, 1), Vector2(1, 0),
-                                         Vector2(-1, 0)};
+            const Vector2 up(0, -1), down(0, 1), right(1, 0), left(-1, 0);
+            struct Ring {
+                float extra;
+                std::array<Vector2, 4> sides;
+            };
+            std::array<Ring, 2> rings{Ring{2 * scale, {up, down, right, left}},
+                                      Ring{2 * arrowHalf + 2 * scale, {right, left, up, down}}};
             if (arrowAt) {
                 const Vector2 away = p - *arrowAt;
-                const float reachX = halfW + size.x + 2 * arrowHalf;
-                const float reachY = halfH + size.y + 2 * arrowHalf;
-                if (std::abs(away.x) < reachX && std::abs(away.y) < reachY)
-                    std::stable_sort(sides.begin(), sides.end(), [&](Vector2 a, Vector2 b) {
-                        return glm::dot(a, away) > glm::dot(b, away);
-                    });
+                const bool near = std::abs(away.x) < halfW + size.x + 2 * arrowHalf &&
+                                  std::abs(away.y) < halfH + size.y + 2 * arrowHalf;
+                if (near && glm::length(away) > arrowHalf / 2)
+                    for (Ring& ring : rings)
+                        std::stable_sort(ring.sides.begin(), ring.sides.end(),
+                                         [&](Vector2 a, Vector2 b) {
+                                             return glm::dot(a, away) > glm::dot(b, away);
+                                         });
             }
             bool placed = false;
-            for (float extra : {2 * scale, 2 * arrowHalf + 2 * scale}) {
-                const Vector2 reach(halfW + size.x / 2 + extra, halfH + size.y / 2 + extra);
-                for (Vector2 side : sides)
+            for (const Ring& ring : rings) {
+                const Vector2 reach(halfW + size.x / 2 + ring.extra,
+                                    halfH + size.y / 2 + ring.extra);
+                for (Vector2 side : ring.sides)
                     if (!placed && claim(p + side * reach, size)) {
                         cityLabels.push_back({m, p + side * reach});
                         placed = true;

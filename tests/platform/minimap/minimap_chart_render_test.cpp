@@ -140,7 +140,7 @@ TEST_F(MiniMapChartRender, ShowsTheArrowTheRouteAndTheCityNamesOverTheHud) {
 }
 
 // The player in São Paulo with a town just south (Santos): the town's name would sit on the
-// arrow above the town, so it goes below it; the city's name goes above the arrow, a step
+// arrow above the town, so it goes below it; the city's name goes beside the arrow, a step
 // farther out; the arrow stays clear of ink.
 TEST_F(MiniMapChartRender, NoLabelSitsOnThePlayersArrow) {
     World& w = tw.world();
@@ -157,9 +157,7 @@ TEST_F(MiniMapChartRender, NoLabelSitsOnThePlayersArrow) {
     ASSERT_LT(town.y - arrow.y, 30.f);
     EXPECT_EQ(InkAround(image, arrow, {20, 20}), 0) << "a label over the arrow";
     EXPECT_GT(InkAround(image, town + Vector2(0, 40), {40, 30}), 40) << "Santos is not below";
-    // Above the arrow the longer name, São Paulo's: its ink reaches past where Santos' ends.
-    EXPECT_GT(InkAround(image, arrow - Vector2(0, 60), {40, 14}), 40) << "São Paulo is gone";
-    EXPECT_GT(InkAround(image, arrow + Vector2(55, -60), {6, 14}), 5) << "not São Paulo above";
+    EXPECT_GT(InkAround(image, arrow + Vector2(110, 0), {60, 12}), 40) << "São Paulo is gone";
 }
 
 }  // namespace
