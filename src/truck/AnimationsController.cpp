@@ -57,21 +57,23 @@ void AnimationsController::CreateButtons() {
     for (size_t i = 0; i < animations.size(); ++i) {
         AnimationGroup& g = animations[i];
         if (networked && !IsOwner()) continue;
-        Button* b = part_buttons::Make(world(), buttonPrefab, buttonsContainer.get(),
-                                       g.animationName, createdButtons_);
-        if (!b) continue;
-        g.uiButton = b;
-        g.buttonImage = b->GetComponent<Image>();
+        GameObject* made = part_buttons::Make(world(), buttonPrefab, buttonsContainer.get(),
+                                              g.animationName, createdButtons_);
+        if (!made) continue;
+        g.uiButton = made->GetComponent<Button>();
+        g.buttonImage = made->GetComponent<Image>();
         if (g.customIcon && g.buttonImage) g.buttonImage->texture = g.customIcon;
-        const int index = int(i);
-        b->onClick.Subscribe(this, [ref = Ref<AnimationsController>(this), index] {
-            AnimationsController* self = ref.get();
-            if (!self) return;
-            if (auto* sync = self->GetComponent<AnimationsNetworkSync>())
-                sync->RequestToggleAnimation(index);
-            else
-                self->StartRoutine(self->Play(index));
-        });
+        if (Button* b = g.uiButton.get()) {
+            const int index = int(i);
+            b->onClick.Subscribe(this, [ref = Ref<AnimationsController>(this), index] {
+                AnimationsController* self = ref.get();
+                if (!self) return;
+                if (auto* sync = self->GetComponent<AnimationsNetworkSync>())
+                    sync->RequestToggleAnimation(index);
+                else
+                    self->StartRoutine(self->Play(index));
+            });
+        }
         RefreshButton(int(i));
     }
 }

@@ -32,8 +32,9 @@ void OpenDoors::Start() {
             o.isRotated = AngleBetween(open, t->localRotation) < 5;
         }
         if (!buttonPrefab || !buttonContainer) continue;
-        o.buttonUI = part_buttons::Make(world(), buttonPrefab, buttonContainer.get(), o.name,
-                                        createdButtons_);
+        GameObject* made = part_buttons::Make(world(), buttonPrefab, buttonContainer.get(), o.name,
+                                              createdButtons_);
+        o.buttonUI = made->GetComponent<Button>();
         if (Button* b = o.buttonUI.get())
             BindClick(b, this, [i](OpenDoors& d) { d.TryRotate(int(i)); });
     }

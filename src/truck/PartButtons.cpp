@@ -17,15 +17,15 @@ Transform* FindAnywhere(World& world, std::string_view name) {
     return nullptr;
 }
 
-Button* Make(World& world, const Prefab& prefab, Transform* container, const std::string& label,
-             std::vector<Ref<GameObject>>& made) {
+GameObject* Make(World& world, const Prefab& prefab, Transform* container, const std::string& label,
+                 std::vector<Ref<GameObject>>& made) {
     if (!prefab || !container) return nullptr;
     GameObject* button = world.Instantiate(prefab, container);
     button->name = label;
     made.push_back(button);
     if (Transform* text = button->transform().FindDescendant("Text"))
         if (auto* t = text->GetComponent<Text>()) t->text = label;
-    return button->GetComponent<Button>();
+    return button;
 }
 
 void DestroyAll(World& world, std::vector<Ref<GameObject>>& made) {

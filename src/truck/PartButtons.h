@@ -23,8 +23,8 @@ Transform* FindAnywhere(World& world, std::string_view name);
 
 // A button from `prefab` under `container`, named `label` and with `label` in its descendant
 // "Text"; kept in `made` so that DestroyAll takes it away with its part. Null without either.
-Button* Make(World& world, const Prefab& prefab, Transform* container, const std::string& label,
-             std::vector<Ref<GameObject>>& made);
+GameObject* Make(World& world, const Prefab& prefab, Transform* container, const std::string& label,
+                 std::vector<Ref<GameObject>>& made);
 void DestroyAll(World& world, std::vector<Ref<GameObject>>& made);
 
 // The rules over a list of parts, each record naming by index the part it needs active before
