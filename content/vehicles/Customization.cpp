@@ -101,49 +101,41 @@ void AddPaintSlots(GameObject& root, const VehicleDefinition& d, VehiclePaintMan
         return {m, SidePanels(body, prefix, *box, bottom + box->size.y * fromBottom,
                               bottom + box->size.y * toBottom, m)};
     };
-    auto perSide = [&](const char* part, const char* prefix, const std::string& slotPrefix,
-                       const std::string& savePrefix, float toBottom = 1) {
-        auto [m, panels] = bothSides(part, prefix, 0, toBottom);
-        if (!m) return;
+    // A slot per side: the left panel first.
+    auto slotPerSide = [&](const std::string& slotPrefix, const std::string& savePrefix,
+                           const std::shared_ptr<Material>& m,
+                           const std::vector<Ref<MeshRenderer>>& panels) {
         paint.slots.push_back(
             Slot(slotPrefix + " Esquerda", savePrefix + "_Esquerda", m, {panels[0]}));
         paint.slots.push_back(
             Slot(slotPrefix + " Direita", savePrefix + "_Direita", m, {panels[1]}));
+    };
+    auto perSide = [&](const char* part, const char* prefix, const std::string& slotPrefix,
+                       const std::string& savePrefix) {
+        auto [m, panels] = bothSides(part, prefix, 0, 1);
+        if (m) slotPerSide(slotPrefix, savePrefix, m, panels);
+    };
+    // Open bodies: the left wall `part` and its mirror make the body whose sides take a
+    // picture each.
+    auto wallSides = [&](const char* part, const char* prefix, const std::string& savePrefix) {
+        std::optional<Side> l = BoxOf(body, part);
+        std::shared_ptr<Material> m = MaterialOf(body, part);
+        if (!l || !m) return;
+        Side walls{{0, l->center.y, l->center.z},
+                   {-2 * l->center.x + l->size.x, l->size.y, l->size.z}};
+        auto panels = SidePanels(body, prefix, walls, l->center.y - l->size.y * 0.5f,
+                                 l->center.y + l->size.y * 0.5f, m);
+        slotPerSide("Lateral", savePrefix, m, panels);
     };
     if (d.isTrailer()) {
         // One picture per side of the box (or of the grain walls, the car trailer's sides);
         // every trailer of a body shares them, whatever it carries.
         if (body->Find("Bau"))
             perSide("Bau", "PinturaBau", "Lateral", "Carreta_Bau");
-        else if (body->Find("GuardaEsquerda")) {
-            std::optional<Side> l = BoxOf(body, "GuardaEsquerda");
-            std::shared_ptr<Material> m = MaterialOf(body, "GuardaEsquerda");
-            if (l && m) {
-                Side walls{{0, l->center.y, l->center.z},
-                           {-2 * l->center.x + l->size.x, l->size.y, l->size.z}};
-                auto panels =
-                    SidePanels(body, "PinturaGuarda", walls, l->center.y - l->size.y * 0.5f,
-                               l->center.y + l->size.y * 0.5f, m);
-                paint.slots.push_back(
-                    Slot("Lateral Esquerda", "Carreta_Graos_Esquerda", m, {panels[0]}));
-                paint.slots.push_back(
-                    Slot("Lateral Direita", "Carreta_Graos_Direita", m, {panels[1]}));
-            }
-        } else if (body->Find("LateralEsquerda")) {
-            std::optional<Side> l = BoxOf(body, "LateralEsquerda");
-            std::shared_ptr<Material> m = MaterialOf(body, "LateralEsquerda");
-            if (l && m) {
-                Side walls{{0, l->center.y, l->center.z},
-                           {-2 * l->center.x + l->size.x, l->size.y, l->size.z}};
-                auto panels =
-                    SidePanels(body, "PinturaLateral", walls, l->center.y - l->size.y * 0.5f,
-                               l->center.y + l->size.y * 0.5f, m);
-                paint.slots.push_back(
-                    Slot("Lateral Esquerda", "Carretinha_Esquerda", m, {panels[0]}));
-                paint.slots.push_back(
-                    Slot("Lateral Direita", "Carretinha_Direita", m, {panels[1]}));
-            }
-        }
+        else if (body->Find("GuardaEsquerda"))
+            wallSides("GuardaEsquerda", "PinturaGuarda", "Carreta_Graos");
+        else if (body->Find("LateralEsquerda"))
+            wallSides("LateralEsquerda", "PinturaLateral", "Carretinha");
         return;
     }
     if (body->Find("Lataria")) {  // cars: the lower body

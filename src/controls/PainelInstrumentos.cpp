@@ -14,18 +14,19 @@ void SetText(Text* label, std::string value) {
 }
 }  // namespace
 
-std::string PainelInstrumentos::TextoMarcha(const VehicleController& v) {
+std::string PainelInstrumentos::TextoMarcha(const VehicleController& v, float paradoAbaixoKmh) {
     if (v.NGear) return "N";
     if (v.direction < 0 || v.currentGear < 0) return "R";
     std::string gear = std::to_string(std::max(1, v.currentGear));
-    return v.automaticGear || v.semiAutomaticGear ? "D" + gear : gear;
+    if (!v.automaticGear && !v.semiAutomaticGear) return gear;
+    return std::abs(v.speed) < paradoAbaixoKmh ? "D" : "D" + gear;
 }
 
 void PainelInstrumentos::LateUpdate() {
     const VehicleController* v = VehicleController::ActivePlayerVehicle(world());
     int kmh = v ? int(std::lround(v->speed)) : 0;
     SetText(velocimetro.get(), std::to_string(kmh) + " km/h");
-    SetText(marcha.get(), v ? TextoMarcha(*v) : "N");
+    SetText(marcha.get(), v ? TextoMarcha(*v, paradoAbaixoKmh) : "N");
     float rpm = v && v->engineRunning ? v->engineRPM : 0;
     SetText(rotacao.get(), std::to_string(int(std::lround(rpm))) + " rpm");
     if (Image* bar = barraRotacao.get())

@@ -7,27 +7,9 @@
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "truck/AnimationsNetworkSync.h"
+#include "truck/PartButtons.h"
 
 namespace boleia {
-
-namespace {
-
-// The turn of `degrees` about `axis` normalised; a zero axis (length 1e-5 or less) turns
-// nothing.
-Quaternion Turn(const Vector3& axis, float degrees) {
-    float length = glm::length(axis);
-    if (!(length > 1e-5f)) return QuaternionIdentity();
-    return glm::angleAxis(glm::radians(degrees), axis / length);
-}
-
-// The first object named `name` anywhere in the world, inactive ones included.
-Transform* FindAnywhere(World& world, std::string_view name) {
-    for (const auto& object : world.objects())
-        if (object->name == name && !object->name.empty()) return &object->transform();
-    return nullptr;
-}
-
-}  // namespace
 
 // [SECTION] Set-up
 
@@ -69,18 +51,17 @@ Routine AnimationsController::Initialise() {
 }
 
 void AnimationsController::CreateButtons() {
-    if (!buttonsContainer) buttonsContainer = FindAnywhere(world(), "UI_AnimationButtons");
+    if (!buttonsContainer)
+        buttonsContainer = part_buttons::FindAnywhere(world(), "UI_AnimationButtons");
     const bool networked = Networked();
     for (size_t i = 0; i < animations.size(); ++i) {
         AnimationGroup& g = animations[i];
-        if (!buttonPrefab || !buttonsContainer || (networked && !IsOwner())) continue;
-        GameObject* made = world().Instantiate(buttonPrefab, buttonsContainer.get());
-        made->name = g.animationName;
-        createdButtons_.push_back(made);
+        if (networked && !IsOwner()) continue;
+        GameObject* made = part_buttons::Make(world(), buttonPrefab, buttonsContainer.get(),
+                                              g.animationName, createdButtons_);
+        if (!made) continue;
         g.uiButton = made->GetComponent<Button>();
         g.buttonImage = made->GetComponent<Image>();
-        if (Transform* label = made->transform().FindDescendant("Text"))
-            if (auto* text = label->GetComponent<Text>()) text->text = g.animationName;
         if (g.customIcon && g.buttonImage) g.buttonImage->texture = g.customIcon;
         if (Button* b = g.uiButton.get()) {
             const int index = int(i);
@@ -98,22 +79,22 @@ void AnimationsController::CreateButtons() {
 }
 
 void AnimationsController::OnDestroy() {
-    for (Ref<GameObject>& b : createdButtons_)
-        if (GameObject* go = b.get()) world().Destroy(go);
-    createdButtons_.clear();
+    part_buttons::DestroyAll(world(), createdButtons_);
 }
 
 // [SECTION] Rules and buttons
 
+part_buttons::Rules<AnimationsController::AnimationGroup> AnimationsController::Rules() const {
+    return {animations,
+            &AnimationGroup::dependencyIndex,
+            &AnimationGroup::cannotDeactivateIfActiveIndex,
+            &AnimationGroup::isActive,
+            &AnimationGroup::isAnimating,
+            &AnimationGroup::uiButton};
+}
+
 bool AnimationsController::CanUse(int index) const {
-    if (index < 0 || index >= int(animations.size())) return false;
-    const AnimationGroup& g = animations[size_t(index)];
-    if (g.isAnimating) return false;
-    auto active = [this](int i) {
-        return i >= 0 && i < int(animations.size()) && animations[size_t(i)].isActive;
-    };
-    if (g.isActive) return !active(g.cannotDeactivateIfActiveIndex);
-    return g.dependencyIndex < 0 || active(g.dependencyIndex);
+    return Rules().CanUse(index);
 }
 
 std::vector<bool> AnimationsController::States() const {
@@ -193,11 +174,7 @@ Routine AnimationsController::Play(int index) {
     AnimationGroup& g = animations[size_t(index)];
     if (g.isAnimating) co_return;
     g.isAnimating = true;
-    if (Button* b = g.uiButton.get()) b->interactable = false;
-    for (AnimationGroup& other : animations)
-        if (&other != &g &&
-            (other.dependencyIndex == index || other.cannotDeactivateIfActiveIndex == index))
-            if (Button* b = other.uiButton.get()) b->interactable = false;
+    Rules().LockWhileMoving(index);
     RefreshButton(index);
     const bool towardActive = !g.isActive;
     if (towardActive)
@@ -218,7 +195,7 @@ Routine AnimationsController::Play(int index) {
         if (!t) continue;
         const Vector3 activeP = part.originalPosition + part.positionOffset;
         const Quaternion activeR =
-            part.originalRotation * Turn(part.rotationAxis, part.rotationAngle);
+            part.originalRotation * part_buttons::Turn(part.rotationAxis, part.rotationAngle);
         if (towardActive)
             poses.push_back({t, part.originalPosition, activeP, part.originalRotation, activeR,
                              part.usePositionInstead});

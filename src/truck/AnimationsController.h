@@ -25,6 +25,7 @@
 #include "platform/net/network_behaviour.h"
 #include "platform/render/texture.h"
 #include "platform/ui/ui.h"
+#include "truck/PartButtons.h"
 
 namespace boleia {
 
@@ -107,6 +108,7 @@ public:
 private:
     friend class AnimationsNetworkSync;
     bool Networked() const;  // online and on a spawned network object
+    part_buttons::Rules<AnimationGroup> Rules() const;
     Routine Initialise();
     void CreateButtons();
     void RefreshButton(int index);

@@ -5,16 +5,13 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "truck/PartButtons.h"
 
 namespace boleia {
 
 namespace {
 
-Quaternion Turn(const Vector3& axis, float degrees) {
-    float length = glm::length(axis);
-    if (!(length > 1e-5f)) return QuaternionIdentity();
-    return glm::angleAxis(glm::radians(degrees), axis / length);
-}
+using part_buttons::Turn;
 
 // Degrees between two rotations.
 float AngleBetween(const Quaternion& a, const Quaternion& b) {
@@ -26,12 +23,7 @@ float AngleBetween(const Quaternion& a, const Quaternion& b) {
 
 void OpenDoors::Start() {
     // The container may sit in a panel that is closed for now.
-    if (!buttonContainer)
-        for (const auto& object : world().objects())
-            if (object->name == "PanelAnims") {
-                buttonContainer = &object->transform();
-                break;
-            }
+    if (!buttonContainer) buttonContainer = part_buttons::FindAnywhere(world(), "PanelAnims");
     for (size_t i = 0; i < objects.size(); ++i) {
         RotatableObject& o = objects[i];
         if (Transform* t = o.objectToRotate.get()) {
@@ -40,12 +32,9 @@ void OpenDoors::Start() {
             o.isRotated = AngleBetween(open, t->localRotation) < 5;
         }
         if (!buttonPrefab || !buttonContainer) continue;
-        GameObject* made = world().Instantiate(buttonPrefab, buttonContainer.get());
-        made->name = o.name;
-        createdButtons_.push_back(made);
+        GameObject* made = part_buttons::Make(world(), buttonPrefab, buttonContainer.get(), o.name,
+                                              createdButtons_);
         o.buttonUI = made->GetComponent<Button>();
-        if (Transform* label = made->transform().FindDescendant("Text"))
-            if (auto* text = label->GetComponent<Text>()) text->text = o.name;
         if (Button* b = o.buttonUI.get())
             BindClick(b, this, [i](OpenDoors& d) { d.TryRotate(int(i)); });
     }
@@ -58,20 +47,20 @@ Routine OpenDoors::RefreshNextFrame() {
 }
 
 void OpenDoors::OnDestroy() {
-    for (Ref<GameObject>& b : createdButtons_)
-        if (GameObject* go = b.get()) world().Destroy(go);
-    createdButtons_.clear();
+    part_buttons::DestroyAll(world(), createdButtons_);
+}
+
+part_buttons::Rules<OpenDoors::RotatableObject> OpenDoors::Rules() const {
+    return {objects,
+            &RotatableObject::dependencyIndex,
+            &RotatableObject::cannotCloseIfIndexOpen,
+            &RotatableObject::isRotated,
+            &RotatableObject::isRotating,
+            &RotatableObject::buttonUI};
 }
 
 bool OpenDoors::CanUse(int index) const {
-    if (index < 0 || index >= int(objects.size())) return false;
-    const RotatableObject& o = objects[size_t(index)];
-    if (o.isRotating) return false;
-    auto open = [this](int i) {
-        return i >= 0 && i < int(objects.size()) && objects[size_t(i)].isRotated;
-    };
-    if (o.isRotated) return !open(o.cannotCloseIfIndexOpen);
-    return o.dependencyIndex < 0 || open(o.dependencyIndex);
+    return Rules().CanUse(index);
 }
 
 void OpenDoors::RefreshAllButtons() {
@@ -103,11 +92,7 @@ Routine OpenDoors::Rotate(int index) {
     RotatableObject& o = objects[size_t(index)];
     Ref<Transform> part = o.objectToRotate;
     o.isRotating = true;
-    if (Button* b = o.buttonUI.get()) b->interactable = false;
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (int(i) != index &&
-            (objects[i].dependencyIndex == index || objects[i].cannotCloseIfIndexOpen == index))
-            if (Button* b = objects[i].buttonUI.get()) b->interactable = false;
+    Rules().LockWhileMoving(index);
     if (Transform* t = part.get()) {
         const Quaternion from = t->localRotation;
         const Quaternion to =

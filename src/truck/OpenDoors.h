@@ -13,6 +13,7 @@
 
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
+#include "truck/PartButtons.h"
 
 namespace boleia {
 
@@ -49,6 +50,7 @@ public:
     BOLEIA_FIELDS(OpenDoors, objects, buttonPrefab, buttonContainer, rotationSpeed)
 
 private:
+    part_buttons::Rules<RotatableObject> Rules() const;
     Routine RefreshNextFrame();
     Routine Rotate(int index);
     std::vector<Ref<GameObject>> createdButtons_;

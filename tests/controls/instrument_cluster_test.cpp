@@ -44,6 +44,14 @@ TEST(InstrumentCluster, ReadsTheVehicleAndShowsTheLimitThatApplies) {
         {8, true, -1, -1, false, 900, 20, 0, "8 km/h", "R", "900 rpm", "20 L", false},
         {0, true, 1, 1, true, 800, 0, 0, "0 km/h", "N", "800 rpm", "0 L", false},
         {92.4f, true, 6, 1, false, 1800, 400, 80, "92 km/h", "D6", "1800 rpm", "400 L", true},
+        // Stopped in drive (below 3 km/h, revving against the parking brake too): the
+        // selector's "D", whatever gear the box holds; a manual box and reverse read as they are.
+        {0, true, 2, 1, false, 800, 380, 0, "0 km/h", "D", "800 rpm", "380 L", false},
+        {0.6f, true, 1, 1, false, 800, 380, 0, "1 km/h", "D", "800 rpm", "380 L", false},
+        {2.4f, true, 3, 1, false, 1500, 380, 0, "2 km/h", "D", "1500 rpm", "380 L", false},
+        {4, true, 1, 1, false, 900, 380, 0, "4 km/h", "D1", "900 rpm", "380 L", false},
+        {0, false, 2, 1, false, 800, 380, 0, "0 km/h", "2", "800 rpm", "380 L", false},
+        {0, true, -1, -1, false, 800, 380, 0, "0 km/h", "R", "800 rpm", "380 L", false},
     };
     for (const Case& c : cases) {
         truck->speed = c.speed;

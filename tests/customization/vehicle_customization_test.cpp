@@ -45,6 +45,10 @@ TEST(VehicleCustomization, EveryVehicleHasItsSlotsAccessoriesAndDriver) {
          {"Lateral Esquerda/Carreta_Graos_Esquerda", "Lateral Direita/Carreta_Graos_Direita"},
          1,
          false},
+        {content::MakeGameTrailerTemplate("car_trailer", content::TrailerBody::Carretinha),
+         {"Lateral Esquerda/Carretinha_Esquerda", "Lateral Direita/Carretinha_Direita"},
+         1,
+         false},
     };
     for (const Case& c : cases) {
         GameObject* go = t.world().Instantiate(c.prefab);

@@ -28,6 +28,9 @@ TEST(MinimapHud, BuildsTheCornerMapTheGpsAndTheFullMap) {
     ASSERT_NE(gps, nullptr);
     ASSERT_TRUE(gps->Rota);
     EXPECT_FALSE(gps->Rota->gameObject().activeSelf());  // no route until a job starts one
+    // No vehicle has wired the corner yet: it shows nothing, not an empty black frame.
+    for (const char* part : {"MiniMap/Moldura", "MiniMap/Mapa"})
+        EXPECT_FALSE(canvas->transform().Find(part)->gameObject().activeSelf()) << part;
 
     // What the vehicle's spawn wiring does, then the map button.
     renderer->SetCamera(cam);
@@ -38,6 +41,8 @@ TEST(MinimapHud, BuildsTheCornerMapTheGpsAndTheFullMap) {
     EXPECT_EQ(corner->gameObject().GetComponent<MiniMapPicture>()->source, cam->picture());
     Transform* mapa = canvas->transform().Find("MiniMap/Mapa");
     ASSERT_NE(mapa, nullptr);
+    EXPECT_TRUE(mapa->gameObject().activeInHierarchy());
+    EXPECT_TRUE(corner->gameObject().activeInHierarchy());
     ASSERT_TRUE(mapa->gameObject().GetComponent<Button>()->Press());
     GameObject* full = w.Find("MapaCanvas/MapaCompleto");
     ASSERT_NE(full, nullptr);
@@ -51,6 +56,12 @@ TEST(MinimapHud, BuildsTheCornerMapTheGpsAndTheFullMap) {
     EXPECT_EQ(chart->route.get(), gps->Rota.get());
     ASSERT_TRUE(full->transform().Find("Fechar")->gameObject().GetComponent<Button>()->Press());
     EXPECT_FALSE(full->activeSelf());
+
+    // The vehicle goes with its camera: the corner hides again.
+    w.Destroy(vehicle);
+    tw.Step(2);
+    EXPECT_FALSE(mapa->gameObject().activeSelf());
+    EXPECT_FALSE(canvas->transform().Find("MiniMap/Moldura")->gameObject().activeSelf());
 }
 
 }  // namespace

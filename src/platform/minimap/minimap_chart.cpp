@@ -2,7 +2,9 @@
 #include "platform/minimap/minimap_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/input/input.h"
 #include "platform/minimap/minimap_route.h"
@@ -30,6 +32,7 @@ constexpr Color kDepot{0.62f, 0.34f, 0.10f, 1};
 constexpr Color kShield{0.10f, 0.38f, 0.20f, 1};
 
 constexpr float kFastRoadKmh = 80;  // roads at least this fast are drawn as highways
+constexpr float kArrowSize = 17;    // the player's arrow, tip to centre, canvas units
 
 Color KindColor(MapMarkerKind kind) {
     switch (kind) {
@@ -249,8 +252,10 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
                 }
     }
 
-    // Labels never cover one another: cities claim their place first (above their built-up
-    // area, else below it), then road numbers and the rest take what is left.
+    // Labels never cover one another nor the player's arrow: the arrow's square is taken
+    // first, then cities claim their place (above their built-up area, else below, right or
+    // left of it), then road numbers and the rest take what is left; a label with no free
+    // place is left out.
     std::vector<UIRect> taken;
     auto claim = [&](Vector2 centre, Vector2 size) {
         const UIRect r{centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
@@ -259,6 +264,13 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
         taken.push_back(r);
         return true;
     };
+    const float arrowHalf = (kArrowSize + 3) * scale;  // the arrow's outline and a gap
+    std::optional<Vector2> arrowAt;
+    if (const Transform* t = player.get()) {
+        const Vector2 p = screen(Flat(t->position()));
+        arrowAt = p;
+        taken.push_back({p.x - arrowHalf, p.y - arrowHalf, 2 * arrowHalf, 2 * arrowHalf});
+    }
     struct Placed {
         const MapMarker* marker;
         Vector2 centre;
@@ -274,13 +286,40 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
             if (!view.Contains(p)) continue;
             const Vector2 size(bold->MeasureWidth(m->label, citySize) + 6 * scale,
                                bold->LineHeight(citySize));
-            const float above = screen(at + Vector2(0, m->extentM.y)).y - size.y / 2 - 2 * scale;
-            const float below = screen(at - Vector2(0, m->extentM.y)).y + size.y / 2 + 2 * scale;
-            for (float y : {above, below})
-                if (claim({p.x, y}, size)) {
-                    cityLabels.push_back({m, {p.x, y}});
-                    break;
-                }
+            // Beside the area first (above, below, right, left); then a step farther out, clear
+            // of the arrow's square, beside it first (a name far above the arrow would name
+            // whatever lies under it). A city near the arrow but not under it looks away from it
+            // first, so that its name never stands across the arrow naming the player's spot.
+            const Vector2 lo = screen(at - m->extentM), hi = screen(at + m->extentM);
+            const float halfW = std::abs(hi.x - lo.x) / 2, halfH = std::abs(hi.y - lo.y) / 2;
+            const Vector2 up(0, -1), down(0, 1), right(1, 0), left(-1, 0);
+            struct Ring {
+                float extra;
+                std::array<Vector2, 4> sides;
+            };
+            std::array<Ring, 2> rings{Ring{2 * scale, {up, down, right, left}},
+                                      Ring{2 * arrowHalf + 2 * scale, {right, left, up, down}}};
+            if (arrowAt) {
+                const Vector2 away = p - *arrowAt;
+                const bool near = std::abs(away.x) < halfW + size.x + 2 * arrowHalf &&
+                                  std::abs(away.y) < halfH + size.y + 2 * arrowHalf;
+                if (near && glm::length(away) > arrowHalf / 2)
+                    for (Ring& ring : rings)
+                        std::stable_sort(ring.sides.begin(), ring.sides.end(),
+                                         [&](Vector2 a, Vector2 b) {
+                                             return glm::dot(a, away) > glm::dot(b, away);
+                                         });
+            }
+            bool placed = false;
+            for (const Ring& ring : rings) {
+                const Vector2 reach(halfW + size.x / 2 + ring.extra,
+                                    halfH + size.y / 2 + ring.extra);
+                for (Vector2 side : ring.sides)
+                    if (!placed && claim(p + side * reach, size)) {
+                        cityLabels.push_back({m, p + side * reach});
+                        placed = true;
+                    }
+            }
         }
 
     const float icon = 14 * scale;
@@ -346,7 +385,7 @@ void MiniMapChart::Draw(render::Canvas2D& c, UIRect px, float scale) {
         dir = glm::normalize(dir);
         const Vector2 side(-dir.y, dir.x);
         for (int pass = 0; pass < 2; ++pass) {
-            const float s = (pass == 0 ? 17.f : 13.f) * scale;
+            const float s = (pass == 0 ? kArrowSize : kArrowSize - 4) * scale;
             const Color col = pass == 0 ? Color{1, 1, 1, 1} : kArrow;
             const Vector2 tip = p + dir * s, back = p - dir * (s * 0.6f);
             c.FillTriangle(tip, back + side * (s * 0.75f), p - dir * (s * 0.25f), col);

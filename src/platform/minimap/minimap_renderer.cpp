@@ -75,9 +75,14 @@ void MiniMapRenderer::Update() {
 void MiniMapRenderer::Show(bool on) {
     Image* image = display.get();
     if (!image) return;
-    ShowPictureIn(*image, on ? output() : nullptr);
-    // The corner stays hidden while there is nothing to show (never the renderer's own object).
-    if (&image->gameObject() != &gameObject()) image->gameObject().SetActive(on && output());
+    const bool shown = on && output();
+    ShowPictureIn(*image, shown ? output() : nullptr);
+    // Until there is a picture (no vehicle yet, or the renderer switched off) the corner shows
+    // nothing at all: not the picture, nor its frame and buttons, which would read as a black
+    // map. The renderer's own object stays active so that it notices the camera arriving.
+    if (&image->gameObject() != &gameObject()) image->gameObject().SetActive(shown);
+    for (Transform* child : transform().children())
+        if (child->gameObject().activeSelf() != shown) child->gameObject().SetActive(shown);
 }
 
 }  // namespace boleia
