@@ -50,6 +50,18 @@ void PlayerNameUI::Show(bool on) {
         if (GameObject* l = label_.get()) l->SetActive(false);
 }
 
+Camera* PlayerNameUI::ScreenCamera(World& world) {
+    Camera* best = nullptr;
+    for (Camera* c : world.FindObjectsOfType<Camera>()) {
+        if (!c->isActiveAndEnabled() || c->targetTexture) continue;
+        const bool main = c->CompareTag(names::kMainCamera);
+        if (!best || c->depth > best->depth ||
+            (c->depth == best->depth && main && !best->CompareTag(names::kMainCamera)))
+            best = c;
+    }
+    return best;
+}
+
 bool PlayerNameUI::Project(const Camera& camera, const Vector3& world, Vector2 canvasSize,
                            Vector2* out) {
     const Transform& t = camera.transform();
@@ -113,16 +125,14 @@ void PlayerNameUI::LateUpdate() {
         if (label->activeSelf()) label->SetActive(false);
         return;
     }
-    // The camera is looked up again only when it went away, at most once a second.
+    // The camera whose picture is on the screen: the enabled one without a render target that
+    // draws last (highest depth), a "MainCamera" first among equals. A world can keep more than
+    // one camera tagged "MainCamera" (a driving rig's eye that is not the one shown), so the
+    // tag alone is not enough. Looked for again once a second: the driver switches cameras.
     Camera* cam = camera_.get();
-    if ((!cam || !cam->isActiveAndEnabled()) && time().unscaledTime - lookedForCamera_ > 1) {
+    if (time().unscaledTime - lookedForCamera_ > 1) {
         lookedForCamera_ = time().unscaledTime;
-        cam = nullptr;
-        for (GameObject* o : world().FindGameObjectsWithTag(names::kMainCamera))
-            if (auto* c = o->GetComponent<Camera>(); c && c->isActiveAndEnabled()) {
-                cam = c;
-                break;
-            }
+        cam = ScreenCamera(world());
         camera_ = cam;
     }
     Vector2 at{0};

@@ -1,6 +1,7 @@
 // PlayerNameUI: the floating name tag over another player's vehicle or walker. It sits on a
 // child of that object, at the height where the tag floats; every frame, after the cameras have
-// moved, its label is put where that point appears on screen, so it always faces the viewer.
+// moved, its label is put where that point appears on the screen's camera, so it always faces
+// the viewer.
 // It hides itself behind the camera and beyond `maxDistance`. The labels live on one
 // screen-space canvas of the world ("EtiquetasNomes"), under the rest of the HUD.
 //
@@ -63,6 +64,8 @@ public:
     // it lies behind the camera.
     static bool Project(const Camera& camera, const Vector3& world, Vector2 canvasSize,
                         Vector2* out);
+    // The camera whose picture is on the screen (see LateUpdate); null when none draws.
+    static Camera* ScreenCamera(World& world);
     // The tag's size and opacity at `distanceM` from the camera.
     Look LookAt(float distanceM) const;
 

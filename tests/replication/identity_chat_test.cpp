@@ -236,5 +236,25 @@ TEST_F(Identity, TheProxyWalkerFollowsTheOwnersWalkerAndHidesWithIt) {
     LocalWalker::Current() = {};
 }
 
+TEST(NameTag, FollowsTheCameraOnTheScreenNotJustAnyMainCamera) {
+    test::TestWorld t;
+    // A driving rig's eye tagged "MainCamera" that looks away, and the camera that draws last.
+    GameObject* eye = t.world().CreateObject("MainCamera");
+    eye->tag = "MainCamera";
+    eye->AddComponent<Camera>();
+    eye->transform().SetRotation(glm::angleAxis(glm::radians(180.f), Vector3(0, 1, 0)));
+    GameObject* shown = t.world().CreateObject("CameraVeiculo");
+    shown->AddComponent<Camera>()->depth = 1;
+    GameObject* truck = t.world().CreateObject("Caminhao");
+    truck->transform().SetPosition(Vector3(0, 2, 20));
+    auto* tag =
+        t.world().CreateObject("EtiquetaNome", &truck->transform())->AddComponent<PlayerNameUI>();
+    tag->SetName("Dani");
+    tag->Show(true);
+    t.Step(3);
+    EXPECT_EQ(PlayerNameUI::ScreenCamera(t.world()), shown->GetComponent<Camera>());
+    EXPECT_TRUE(tag->text->transform().parent()->gameObject().activeSelf()) << "drawn";
+}
+
 }  // namespace
 }  // namespace boleia
