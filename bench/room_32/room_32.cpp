@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,13 +96,19 @@ std::string HostScript(int players, int seconds, const fs::path& out) {
     s += "type MenuRelay.inputNomeSala \"Sala 32\"\nclick MenuRelay.btnCriar\n";
     s += "wait-scene Online 300\nwait-active TruckSpawnerNetworked.painelCidades true 120\n";
     s += "click \"TruckSpawnerNetworked.painelCidades/Cidade_São Paulo\"\nwait-exists #Truck 120\n";
-    for (int i = 1; i < players; ++i) s += "wait-log \"[CHAT] " + BotName(i) + ": pronto\" 1500\n";
+    // Bots start 1.5 s apart: once the first is ready the others follow within minutes, and
+    // one that the loaded machine dropped while joining costs the run four minutes, not hours.
+    for (int i = 1; i < players; ++i)
+        s += "wait-log \"[CHAT] " + BotName(i) + ": pronto\" " + (i == 1 ? "1500" : "240") + "\n";
+    // The measuring bot starts its window on the host's word.
+    s += "click ChatManager/BtnChat\ntype ChatManager/PainelChat/chatInput medir\n";
+    s += "click ChatManager/PainelChat/sendButton\nclick ChatManager/BtnChat\n";
     s += "net-stats-start\nwait " + std::to_string(seconds) + "\n";
     s += "net-stats " + out.string() + "\n";
     return s;
 }
 
-std::string BotScript(int i, int players, int seconds, const fs::path& out) {
+std::string BotScript(int i, int seconds, const fs::path& out) {
     const Depot& d = kDepots[(i - 1) % (sizeof kDepots / sizeof kDepots[0])];
     // Bots drive without road traffic: 31 processes each running their own would only load
     // the machine, and a car parked in a depot's lane would block a bot's coupling.
@@ -118,8 +125,8 @@ std::string BotScript(int i, int players, int seconds, const fs::path& out) {
     s += "click ChatManager/BtnChat\ntype ChatManager/PainelChat/chatInput pronto\n";
     s += "click ChatManager/PainelChat/sendButton\nclick ChatManager/BtnChat\n";
     if (i == 1) {
-        // The measuring bot waits for the last one, then drives through the window.
-        s += "wait-log \"[CHAT] " + BotName(players - 1) + ": pronto\" 1500\n";
+        // The measuring bot waits for the host's word, then drives through the window.
+        s += "wait-log \"[CHAT] Anfitriao: medir\" 3000\n";
         s += "net-stats-start\ndrive-route " + std::to_string(seconds) + "\n";
         s += "net-stats " + out.string() + "\n";
     }
@@ -166,7 +173,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(15));  // the room is up and listed
     std::vector<pid_t> bots;
     for (int i = 1; i < players; ++i) {
-        bots.push_back(game(BotName(i), BotScript(i, players, seconds, botOut)));
+        bots.push_back(game(BotName(i), BotScript(i, seconds, botOut)));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     std::printf("room_32: %d players started (logs in %s)\n", players, dir.c_str());
@@ -198,9 +205,21 @@ int main(int argc, char** argv) {
     }
     const auto h = nlohmann::json::parse(Read(hostOut));
     const double hostSeconds = std::max(1e-3, h["seconds"].get<double>());
-    const int remote = players - 1;  // each client sees every other player's rig
+    // Each client sees every other connected player's rig (a bot dropped while joining is not
+    // among them).
+    const int remote = std::max(1, std::min(players, h["clients"].get<int>()) - 1);
     const double hostPerTruck =
         h["bytes_sent"].get<double>() / hostSeconds / double(remote) / double(remote);
+    // A bot's script goes on past a failed line: coupled means it said "pronto" and its
+    // `couple` line did not fail.
+    int coupled = 0;
+    for (int i = 1; i < players; ++i) {
+        const std::string log = Read(dir / (BotName(i) + ".log"));
+        if (log.find(BotName(i) + ": pronto") != std::string::npos &&
+            log.find(": couple 300:") == std::string::npos)
+            ++coupled;
+    }
+    std::printf("%d of %d bots coupled their trailer\n", coupled, players - 1);
     std::printf("host: %d clients, %d network objects, %zu ticks in %.0f s\n",
                 h["clients"].get<int>() - 1, h["objects"].get<int>(), h["ticks"].get<size_t>(),
                 hostSeconds);

@@ -45,6 +45,8 @@ float BasicTruckSync::SpinDelta(float dt, float speed, float radius, int directi
 void BasicTruckSync::OnNetworkSpawn() {
     rb = GetComponent<Rigidbody>();
     wheelY.assign(steerWheels.size() + driveWheels.size(), 0.f);
+    wheelTravel_.assign(wheelY.size(), 0.f);
+    haveHeights_ = haveTravel_ = false;
     sentY_.clear();
     // Values written every frame go out once they have moved this far, and exactly once they
     // stop changing: receivers always end on the owner's value.
@@ -86,11 +88,23 @@ void BasicTruckSync::Publish() {
     }
     const size_t drive = driveWheels.size();
     wheelY.resize(drive + steerWheels.size(), 0.f);
-    for (size_t i = 0; i < drive; ++i)
-        if (Transform* w = driveWheels[i].get()) wheelY[i] = w->localPosition.y;
-    for (size_t j = 0; j < steerWheels.size(); ++j)
-        if (Transform* w = steerWheels[j].get()) wheelY[drive + j] = w->localPosition.y;
+    wheelTravel_.resize(wheelY.size(), 0.f);
+    auto measure = [&](const Ref<Transform>& wheel, size_t index) {
+        const Transform* w = wheel.get();
+        const Transform* mount = w ? w->parent() : nullptr;
+        if (!mount) return;  // a missing wheel keeps its previous entry
+        wheelY[index] = mount->localPosition.y;
+        wheelTravel_[index] = w->localPosition.y;
+    };
+    for (size_t i = 0; i < drive; ++i) measure(driveWheels[i], i);
+    for (size_t j = 0; j < steerWheels.size(); ++j) measure(steerWheels[j], drive + j);
     MaybeSendHeights();
+}
+
+BasicTruckSync::Heights BasicTruckSync::HeightsMessage() const {
+    std::vector<float> all = wheelY;
+    all.insert(all.end(), wheelTravel_.begin(), wheelTravel_.end());
+    return all;
 }
 
 void BasicTruckSync::MaybeSendHeights() {
@@ -98,13 +112,14 @@ void BasicTruckSync::MaybeSendHeights() {
     const double now = time().time;
     const double period = 1.0 / double(m ? std::max<uint32_t>(m->networkConfig.TickRate, 1) : 30);
     if (now - lastHeightsAt_ < period) return;
-    bool moved = sentY_.size() != wheelY.size();
-    for (size_t i = 0; !moved && i < wheelY.size(); ++i)
-        moved = std::abs(wheelY[i] - sentY_[i]) >= kHeightStep;
+    Heights message = HeightsMessage();
+    bool moved = sentY_.size() != message->size();
+    for (size_t i = 0; !moved && i < message->size(); ++i)
+        moved = std::abs((*message)[i] - sentY_[i]) >= kHeightStep;
     if (!moved && now - lastHeightsAt_ < kHeightRefresh) return;
-    sentY_ = wheelY;
+    sentY_ = *message;
     lastHeightsAt_ = now;
-    SendWheelHeightServerRpc(Heights(wheelY));
+    SendWheelHeightServerRpc(std::move(message));
 }
 
 void BasicTruckSync::Apply(float dt) {
@@ -115,7 +130,9 @@ void BasicTruckSync::Apply(float dt) {
     const Quaternion spin = glm::angleAxis(glm::radians(wheelRotation), Vector3(1, 0, 0));
     const size_t drive = driveWheels.size();
     auto height = [&](Transform& w, size_t index) {
-        if (index < wheelY.size()) w.localPosition.y = wheelY[index];
+        if (haveHeights_ && index < wheelY.size())
+            if (Transform* mount = w.parent()) mount->localPosition.y = wheelY[index];
+        if (haveTravel_ && index < wheelTravel_.size()) w.localPosition.y = wheelTravel_[index];
     };
     for (size_t i = 0; i < drive; ++i)
         if (Transform* w = driveWheels[i].get()) {
@@ -149,8 +166,16 @@ void BasicTruckSync::OnWheelHeightServer(Heights heights) {
 }
 
 void BasicTruckSync::OnWheelHeightClient(Heights heights) {
-    if (IsOwner()) return;
-    if (CopyFiniteHeights(heights, wheelY) > 0 && !heightsWarned_ && (heightsWarned_ = true))
+    if (IsOwner() || !heights) return;
+    int refused = CopyFiniteHeights(heights, wheelY);
+    haveHeights_ = haveHeights_ || !heights->empty();
+    if (heights->size() > wheelY.size()) {
+        const std::vector<float> travel(heights->begin() + std::ptrdiff_t(wheelY.size()),
+                                        heights->end());
+        refused += CopyFiniteHeights(travel, wheelTravel_);
+        haveTravel_ = true;
+    }
+    if (refused > 0 && !heightsWarned_ && (heightsWarned_ = true))
         Log::Warning("[SYNC] Altura de roda inválida recebida para '" + gameObject().name +
                      "' (NaN ou infinito); ignorada.");
 }

@@ -8,8 +8,14 @@
 //
 // Wire indicator code: 0 off, 1 left, 2 right, 3 all four; the controller counts 0 off,
 // 1 right, 2 left, 3 all. Wheel heights: every drive wheel in order, then every steer wheel.
-// Our wheel models carry their suspension travel in their own local height under the wheel's
-// object, so that is the height measured and applied.
+// Each wheel model hangs under its wheel mount (the wheel collider's object), and a mount's
+// local height is what the suspension panel moves: a raised axle is its mounts moved up. The
+// heights call carries first those mount heights (`wheelY`, in the order above), then, in the
+// same order, each model's own local height under its mount, which is where the driving
+// package draws the wheel along its suspension travel. A receiver that knows only the first
+// half drops the rest, as it drops any surplus; remote copies put both back, so another
+// player's raised axle hangs in the air and a loaded axle sits on its springs. Until the first
+// call comes, a copy keeps its template's heights.
 //
 // Received values are checked first: a non-finite number is refused (logged once, last good
 // value kept), steering is held to -1..1, a heights array longer than this truck's is cut.
@@ -86,6 +92,11 @@ private:
     void OnWheelHeightClient(Heights heights);
     void MaybeSendHeights();
 
+    // What goes in one heights call: `wheelY`, then `wheelTravel_`.
+    Heights HeightsMessage() const;
+
+    std::vector<float> wheelTravel_;                 // each model's local height under its mount
+    bool haveHeights_ = false, haveTravel_ = false;  // a heights call has come
     std::vector<float> sentY_;
     double lastHeightsAt_ = -1e9;
     RemoteFloat steer_, speed_, rpm_;

@@ -79,6 +79,53 @@ TEST(NameTag, APointInFrontProjectsOnScreenAndOneBehindDoesNot) {
     EXPECT_FALSE(PlayerNameUI::Project(*cam, Vector3(0, 0, -10), {1280, 720}, &at));
 }
 
+TEST(NameTag, ShrinksWithDistanceDownToItsSmallestSizeAndFadesBeforeItsLimit) {
+    PlayerNameUI tag;  // defaults: full size to 15 m, half size at least, fading from 150 m
+    struct Case {
+        float distance, scale, alpha;
+    } cases[] = {{0, 1, 1},      {15, 1, 1},        {30, 0.5f, 1},  {100, 0.5f, 1},
+                 {150, 0.5f, 1}, {200, 0.5f, 0.5f}, {250, 0.5f, 0}, {20, 0.75f, 1}};
+    for (const Case& c : cases) {
+        const PlayerNameUI::Look look = tag.LookAt(c.distance);
+        EXPECT_NEAR(look.scale, c.scale, 1e-4f) << c.distance << " m";
+        EXPECT_NEAR(look.alpha, c.alpha, 1e-4f) << c.distance << " m";
+    }
+}
+
+TEST(NameTag, ThreeTrucksInARowShowSmallerTagsFartherAwayAndTheNearestOnTop) {
+    test::TestWorld t;
+    GameObject* camera = t.world().CreateObject("Camera");
+    camera->tag = "MainCamera";
+    camera->AddComponent<Camera>();
+    // Created nearest first, so the nearest label starts at the bottom of the draw order.
+    std::vector<PlayerNameUI*> tags;
+    for (float z : {10.f, 25.f, 200.f}) {
+        GameObject* truck = t.world().CreateObject("Caminhao" + std::to_string(int(z)));
+        truck->transform().SetPosition(Vector3(0, 2, z));
+        auto* tag = t.world()
+                        .CreateObject("EtiquetaNome", &truck->transform())
+                        ->AddComponent<PlayerNameUI>();
+        tag->SetName("Jogador");
+        tag->Show(true);
+        tags.push_back(tag);
+    }
+    t.Step(6);
+    auto label = [](PlayerNameUI* tag) { return &tag->text->transform().parent()->gameObject(); };
+    for (PlayerNameUI* tag : tags) ASSERT_TRUE(label(tag)->activeSelf());
+    const float near = Rect(*label(tags[0]))->sizeDelta.x, mid = Rect(*label(tags[1]))->sizeDelta.x,
+                far = Rect(*label(tags[2]))->sizeDelta.x;
+    EXPECT_NEAR(near, PlayerNameUI::kFullSize.x, 0.5f) << "readable close up";
+    EXPECT_LT(mid, near);
+    EXPECT_NEAR(far, PlayerNameUI::kFullSize.x * tags[2]->minScale, 0.5f);
+    EXPECT_LT(tags[2]->text->color.a, tags[1]->text->color.a) << "the far one fades";
+    EXPECT_EQ(tags[1]->text->color.a, 1.f);
+    // Drawn in the order far, middle, near: each later sibling is nearer.
+    EXPECT_LT(label(tags[2])->transform().GetSiblingIndex(),
+              label(tags[1])->transform().GetSiblingIndex());
+    EXPECT_LT(label(tags[1])->transform().GetSiblingIndex(),
+              label(tags[0])->transform().GetSiblingIndex());
+}
+
 TEST(ChatText, LinesAreColouredByWhoSentThem) {
     EXPECT_EQ(ChatManager::ChatLine("oi", "Ana", false), "<color=#FFFFFF>Ana: oi</color>\n");
     EXPECT_EQ(ChatManager::ChatLine("oi", "Ana", true), "<color=#00FF00>Você: oi</color>\n");
@@ -187,6 +234,26 @@ TEST_F(Identity, TheProxyWalkerFollowsTheOwnersWalkerAndHidesWithIt) {
     for (const char* p : {"Idle", "Walk", "Dance", "Run"})
         EXPECT_FALSE(theirs->animator->GetBool(p));
     LocalWalker::Current() = {};
+}
+
+TEST(NameTag, FollowsTheCameraOnTheScreenNotJustAnyMainCamera) {
+    test::TestWorld t;
+    // A driving rig's eye tagged "MainCamera" that looks away, and the camera that draws last.
+    GameObject* eye = t.world().CreateObject("MainCamera");
+    eye->tag = "MainCamera";
+    eye->AddComponent<Camera>();
+    eye->transform().SetRotation(glm::angleAxis(glm::radians(180.f), Vector3(0, 1, 0)));
+    GameObject* shown = t.world().CreateObject("CameraVeiculo");
+    shown->AddComponent<Camera>()->depth = 1;
+    GameObject* truck = t.world().CreateObject("Caminhao");
+    truck->transform().SetPosition(Vector3(0, 2, 20));
+    auto* tag =
+        t.world().CreateObject("EtiquetaNome", &truck->transform())->AddComponent<PlayerNameUI>();
+    tag->SetName("Dani");
+    tag->Show(true);
+    t.Step(3);
+    EXPECT_EQ(PlayerNameUI::ScreenCamera(t.world()), shown->GetComponent<Camera>());
+    EXPECT_TRUE(tag->text->transform().parent()->gameObject().activeSelf()) << "drawn";
 }
 
 }  // namespace

@@ -96,16 +96,26 @@ TEST_F(TruckSync, RollingBackwardsInAForwardGearSpinsTheWheelsBackwards) {
 
 TEST_F(TruckSync, WheelHeightsGoDriveWheelsFirstAndABadArrayIsCutAndChecked) {
     auto* owner = On<BasicTruckSync>(*client, id);
-    const float heights[6] = {0.11f, 0.12f, 0.21f, 0.22f, 0.23f, 0.24f};
-    for (int i = 0; i < 2; ++i) owner->driveWheels[i]->localPosition.y = heights[i];
-    for (int j = 0; j < 4; ++j) owner->steerWheels[j]->localPosition.y = heights[2 + j];
     auto* remote = On<BasicTruckSync>(*host, id);
+    // The heights are the mounts' (the wheels' parents'), drive wheels first; each wheel's own
+    // height under its mount (its suspension travel) rides along after them.
+    const float heights[6] = {0.11f, 0.12f, 0.21f, 0.22f, 0.23f, 0.24f};
+    for (int i = 0; i < 2; ++i) {
+        owner->driveWheels[i]->parent()->localPosition.y = heights[i];
+        owner->driveWheels[i]->localPosition.y = -0.01f * float(i + 1);
+    }
+    for (int j = 0; j < 4; ++j) {
+        owner->steerWheels[j]->parent()->localPosition.y = heights[2 + j];
+        owner->steerWheels[j]->localPosition.y = -0.1f * float(j + 1);
+    }
     ASSERT_TRUE(net::test::StepAll(Peers(), [&] {
         return remote->wheelY.size() == 6 && std::abs(remote->wheelY[5] - 0.24f) < 1e-6f;
     }));
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(remote->wheelY[k], heights[k]) << k;
-    EXPECT_FLOAT_EQ(remote->driveWheels[1]->localPosition.y, 0.12f);
-    EXPECT_FLOAT_EQ(remote->steerWheels[3]->localPosition.y, 0.24f);
+    EXPECT_FLOAT_EQ(remote->driveWheels[1]->parent()->localPosition.y, 0.12f);
+    EXPECT_FLOAT_EQ(remote->steerWheels[3]->parent()->localPosition.y, 0.24f);
+    EXPECT_FLOAT_EQ(remote->driveWheels[1]->localPosition.y, -0.02f);
+    EXPECT_FLOAT_EQ(remote->steerWheels[3]->localPosition.y, -0.4f);
 
     // A truck the host drives, and a server that sends eight heights, one of them NaN: the
     // client keeps its six, refuses the NaN and says so.

@@ -83,6 +83,16 @@ void VehicleTrailer::FixedUpdate() {
     }
     Vector3 v = rb->velocity();
     float vm = glm::length(v);
+    // Parked on its legs with the brakes on, a trailer stands: once it has barely moved for a
+    // second it sleeps, until a coupling or a knock wakes it. Awake, the tyre and leg contacts
+    // never balance exactly, and it crept some 4 cm/s and turned a few degrees a minute.
+    if (!c && legsDown_ && vm < kParkedSpeedMs &&
+        glm::length(rb->angularVelocity()) < kParkedTurnRadS) {
+        parkedSeconds_ += time().fixedDeltaTime;
+        if (parkedSeconds_ >= kParkedSettleSeconds && !rb->IsSleeping()) rb->Sleep();
+    } else {
+        parkedSeconds_ = 0;
+    }
     if (vm > 0.05f) {
         float drag = 0.5f * 1.2f * aeroDragArea * vm * vm;
         float rolling = rollingResistance * rb->mass * 9.81f * std::min(vm, 1.f);

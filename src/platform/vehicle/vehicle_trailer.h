@@ -30,7 +30,11 @@ public:
     float minCameraDistance = 14;      // m the chase camera keeps behind a coupled truck
     float brakeTorque = 9000;          // N·m per wheel at the truck's full brake
     float parkingBrakeTorque = 20000;  // N·m per wheel while detached
-    float aeroDragArea = 2;            // m², added to the truck's while towed
+    // A detached trailer on its legs slower than these for this long is put to sleep.
+    static constexpr float kParkedSpeedMs = 0.15f;
+    static constexpr float kParkedTurnRadS = 0.05f;
+    static constexpr float kParkedSettleSeconds = 1;
+    float aeroDragArea = 2;  // m², added to the truck's while towed
     float rollingResistance = 0.007f;
 
     void AttachTrailer(VehicleController& controller);
@@ -47,6 +51,7 @@ public:
 
 private:
     bool legsDown_ = true;
+    float parkedSeconds_ = 0;  // standing still, detached, on its legs
 };
 
 }  // namespace boleia
