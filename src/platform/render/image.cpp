@@ -14,6 +14,49 @@ std::string Reason() {
     const char* reason = stbi_failure_reason();
     return reason ? reason : "unknown";
 }
+
+// The JPEG reader of stb_image 2.27 fills each Huffman table's 257-entry size list without
+// checking the code count its DHT segment gives (16 counts of up to 255 each), and writes past
+// the list when they add up to more than 256. This walks the markers as the reader meets them
+// and finds such a table first: false when one is there.
+bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
+    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;  // not a JPEG
+    size_t i = 2;
+    while (i + 1 < b.size()) {
+        if (b[i] != 0xFF) {  // entropy-coded data between markers
+            ++i;
+            continue;
+        }
+        const uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        // Markers without a segment: stuffed 0, restarts, TEM, SOI, and the end.
+        if (marker == 0xD9) return true;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= b.size()) return true;
+        const size_t length = (size_t(b[i + 2]) << 8) | b[i + 3];  // counts its own 2 bytes
+        const size_t end = i + 2 + length;
+        if (marker == 0xC4) {
+            // Tables follow each other while the segment has bytes left; the reader takes a
+            // table's counts (and codes) even where they run past the segment, and reads a
+            // missing byte at the end of the data as 0.
+            size_t p = i + 4;
+            while (p < end && p < b.size()) {
+                size_t codes = 0;
+                for (size_t k = p + 1; k < p + 17 && k < b.size(); ++k) codes += b[k];
+                if (codes > 256) return false;
+                p += 17 + codes;
+            }
+        }
+        i = end;
+    }
+    return true;
+}
 }  // namespace
 
 bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error) {
@@ -25,6 +68,10 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error)
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
+    if (!JpegHuffmanTablesFit(bytes)) {
+        if (error) *error = "image: damaged (JPEG Huffman table of more than 256 codes)";
+        return false;
+    }
     if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
         if (error) *error = "image: not a picture (" + Reason() + ")";
         return false;
@@ -44,6 +91,16 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error)
     out->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
     return true;
+}
+
+bool ReadImageSize(std::span<const uint8_t> bytes, int* width, int* height) {
+    *width = *height = 0;
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        !JpegHuffmanTablesFit(bytes))
+        return false;
+    int channels = 0;
+    return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                 static_cast<int>(bytes.size()), width, height, &channels) != 0;
 }
 
 bool EncodePNG(const Image& image, std::vector<uint8_t>* out, std::string* error) {
