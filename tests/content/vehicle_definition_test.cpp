@@ -60,7 +60,9 @@ TEST(VehicleDefinition, RefusesNumbersBeyondAFloatAndNamesTheField) {
         std::string error;
         EXPECT_FALSE(LoadVehicleDefinition(file.string(), d, error));
         EXPECT_NE(error.find(c.file), std::string::npos) << error;
-        if (!c.field.empty()) EXPECT_NE(error.find(c.field), std::string::npos) << error;
+        if (!c.field.empty()) {
+            EXPECT_NE(error.find(c.field), std::string::npos) << error;
+        }
     }
     std::filesystem::remove_all(dir);
 }
