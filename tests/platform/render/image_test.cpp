@@ -98,8 +98,9 @@ TEST(Image, WritePngReplacesFileAndReportsBadFolder) {
 }
 
 // A JPEG whose Huffman table (DHT) counts more than 256 codes makes the decoder write past its
-// tables: refused before the decoder sees it, header read included. The same walk must leave
-// a table of exactly 256 codes, and real JPEGs, to the decoder.
+// tables, one whose scan uses a table never defined makes it read stale memory: refused before
+// the decoder sees them, header read included. The same walk must leave a table of exactly 256
+// codes, and real JPEGs, to the decoder.
 std::vector<uint8_t> JpegWithHuffmanCodes(int codes, bool junkBefore) {
     std::vector<uint8_t> b = {0xFF, 0xD8};
     if (junkBefore) b.insert(b.end(), {0x7F, 0xC0, 0x00, 0x11});  // bytes the reader skips
@@ -124,12 +125,15 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(Image, RefusesJpegHuffmanTablesOfMoreThan256Codes) {
+TEST(Image, RefusesJpegsWithHuffmanTablesTheDecoderWouldMisuse) {
     const auto corpus = std::filesystem::path(BOLEIA_SOURCE_DIR) / "tests/fuzz_corpus/picture";
     const std::vector<std::vector<uint8_t>> refused = {
         JpegWithHuffmanCodes(257, false), JpegWithHuffmanCodes(4080, true),
         ReadBytes(corpus / "jpeg_huffman_table_over_256"),
-        ReadBytes(corpus / "jpeg_huffman_table_over_256_after_junk")};
+        ReadBytes(corpus / "jpeg_huffman_table_over_256_after_junk"),
+        // Scans decoding with a table no DHT defined: the decoder would read stale memory.
+        ReadBytes(corpus / "jpeg_scan_with_undefined_huffman_table"),
+        ReadBytes(corpus / "jpeg_scan_with_undefined_huffman_table_2")};
     for (size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_FALSE(refused[i].empty());
