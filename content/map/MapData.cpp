@@ -2,6 +2,7 @@
 #include "content/map/MapData.h"
 
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -21,6 +22,15 @@ Vector3 Vec3(const json& j) {
 Vector2 Vec2(const json& j) {
     if (!j.is_array() || j.size() != 2) throw std::runtime_error("expected [east, north]");
     return {j[0].get<float>(), j[1].get<float>()};
+}
+
+// A whole number that fits an int: one beyond it (1e40) is refused, not cast.
+int Whole(const json& j, const char* what) {
+    const double v = j.get<double>();
+    if (!(v >= double(std::numeric_limits<int>::min()) &&
+          v <= double(std::numeric_limits<int>::max())))
+        throw std::runtime_error(std::string("'") + what + "' is out of range");
+    return j.get<int>();
 }
 
 float Positive(const json& j, const char* key) {
@@ -65,7 +75,7 @@ void ReadCities(const json& j, MapData& m) {
             c.region = jc.value("region", "");
             c.center = Vec3(jc.at("center"));
             const json& b = jc.at("blocks");
-            c.blocksX = b.at(0).get<int>(), c.blocksZ = b.at(1).get<int>();
+            c.blocksX = Whole(b.at(0), "blocks"), c.blocksZ = Whole(b.at(1), "blocks");
             if (c.blocksX < 2 || c.blocksZ < 2)
                 throw std::runtime_error("needs 2 or more blocks each way");
             c.blockSize = Positive(jc, "blockSize");
@@ -88,7 +98,7 @@ void ReadCities(const json& j, MapData& m) {
 void ReadHighways(const json& j, MapData& m) {
     for (const auto& [name, jp] : j.at("profiles").items()) {
         RoadProfileData p;
-        p.lanesPerDirection = jp.at("lanesPerDirection").get<int>();
+        p.lanesPerDirection = Whole(jp.at("lanesPerDirection"), "lanesPerDirection");
         if (p.lanesPerDirection < 1)
             throw std::runtime_error("profile '" + name + "': needs a lane");
         p.laneWidth = Positive(jp, "laneWidth");
@@ -143,7 +153,7 @@ void ReadSigns(const json& j, MapData& m) {
         s.forward = direction == "forward";
         s.at = js.at("at").get<float>();
         for (const json& jl : js.at("lines"))
-            s.lines.push_back({jl.at("city").get<std::string>(), jl.at("km").get<int>()});
+            s.lines.push_back({jl.at("city").get<std::string>(), Whole(jl.at("km"), "km")});
         if (s.lines.empty()) throw std::runtime_error("sign on " + s.highway + ": has no lines");
         m.signs.push_back(std::move(s));
     }

@@ -2,6 +2,7 @@
 #include "content/vehicles/VehicleTemplates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,60 @@ float Positive(const json& j, const char* key) {
     float v = j.at(key).get<float>();
     if (!(v > 0)) throw std::runtime_error(std::string(key) + " must be above 0");
     return v;
+}
+
+// A number too large for a float (1e39, 1e400) reads as infinity, which the physics would
+// spread to every body it touches: every number of a definition must be finite.
+void RequireFinite(const VehicleDefinition& d) {
+    auto check = [](float v, const std::string& name) {
+        if (!std::isfinite(v)) throw std::runtime_error(name + ": not a finite number");
+    };
+    auto check3 = [&](const Vector3& v, const std::string& name) {
+        check(v.x, name), check(v.y, name), check(v.z, name);
+    };
+    const std::pair<const char*, float> numbers[] = {
+        {"massKg", d.massKg},
+        {"wheel.radius", d.wheelRadius},
+        {"wheel.mountHeight", d.mountHeight},
+        {"wheel.suspensionDistance", d.suspensionDistance},
+        {"wheel.spring", d.spring},
+        {"wheel.damper", d.damper},
+        {"wheel.massKg", d.wheelMassKg},
+        {"engine.maxTorqueNm", d.maxTorqueNm},
+        {"engine.minRpm", d.minRpm},
+        {"engine.maxRpm", d.maxRpm},
+        {"engine.maxSpeedKmh", d.maxSpeedKmh},
+        {"engine.aeroDragArea", d.aeroDragArea},
+        {"engine.engineBrakeTorqueNm", d.engineBrakeTorqueNm},
+        {"gearbox.reverse", d.reverseRatio},
+        {"gearbox.final", d.finalRatio},
+        {"gearbox.shiftUpRpm", d.shiftUpRpm},
+        {"gearbox.shiftDownRpm", d.shiftDownRpm},
+        {"gearbox.shiftDelay", d.shiftDelay},
+        {"brakes.torqueNm", d.brakeTorqueNm},
+        {"brakes.handbrakeTorqueNm", d.handbrakeTorqueNm},
+        {"steering.maxAngle", d.maxSteerAngle},
+        {"steering.highSpeedAngle", d.highSpeedSteerAngle},
+        {"tank.capacityL", d.tankCapacityL},
+        {"tank.levelL", d.tankLevelL},
+        {"tank.idleLph", d.idleLph},
+        {"tank.fullLph", d.fullLph},
+        {"brakeTorqueNm", d.trailerBrakeTorqueNm},
+        {"cameraDistance", d.cameraDistance},
+        {"joint.pitchLimit", d.pitchLimit},
+        {"joint.yawLimit", d.yawLimit},
+        {"joint.rollLimit", d.rollLimit}};
+    for (const auto& [name, v] : numbers) check(v, name);
+    check3(d.centerOfMass, "centerOfMass");
+    check3(d.enterPoint, "enterPoint");
+    for (const BoxPart& b : d.boxes) check3(b.center, "boxes.center"), check3(b.size, "boxes.size");
+    if (d.legs) check3(d.legs->center, "legs.center"), check3(d.legs->size, "legs.size");
+    if (d.hitch) check3(*d.hitch, "hitch");
+    if (d.kingpin) check3(*d.kingpin, "kingpin");
+    for (const AxleDefinition& a : d.axles) check(a.z, "axles.z"), check(a.track, "axles.track");
+    for (const TorqueCurve::Key& k : d.torqueCurve)
+        check(k.rpm, "engine.torqueCurve"), check(k.factor, "engine.torqueCurve");
+    for (float r : d.ratios) check(r, "gearbox.ratios");
 }
 }  // namespace
 
@@ -70,6 +125,7 @@ bool LoadVehicleDefinition(const std::string& path, VehicleDefinition& d, std::s
             d.pitchLimit = jl.at("pitchLimit").get<float>();
             d.yawLimit = jl.at("yawLimit").get<float>();
             d.rollLimit = jl.at("rollLimit").get<float>();
+            RequireFinite(d);
             return true;
         }
         const json& e = j.at("engine");
@@ -101,6 +157,7 @@ bool LoadVehicleDefinition(const std::string& path, VehicleDefinition& d, std::s
         d.boost = j.value("boost", false);
         if (j.contains("hitch")) d.hitch = Vec(j["hitch"]);
         if (j.contains("enterPoint")) d.enterPoint = Vec(j["enterPoint"]);
+        RequireFinite(d);
     } catch (const std::exception& ex) {
         error = path + ": " + ex.what();
         return false;

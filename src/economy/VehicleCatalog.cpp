@@ -2,9 +2,12 @@
 #include "economy/VehicleCatalog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
 
 namespace boleia {
 
@@ -47,14 +50,21 @@ bool LoadVehicleCatalog(const std::string& path, const VehicleTemplateResolver& 
             if (e.id.empty()) throw std::runtime_error("id is empty");
             if (!ids.insert(e.id).second) throw std::runtime_error("id \"" + e.id + "\" repeated");
             e.displayName = v.at("displayName").get<std::string>();
+            // A number beyond an int (1e40) has no price to turn into: refused, not cast.
+            const double price = v.at("price").get<double>();
+            if (!(price >= 0)) throw std::runtime_error("price below 0");
+            if (price > double(std::numeric_limits<int>::max()))
+                throw std::runtime_error("price above " +
+                                         std::to_string(std::numeric_limits<int>::max()));
             e.price = v.at("price").get<int>();
-            if (e.price < 0) throw std::runtime_error("price below 0");
             std::string tipo = v.at("tipo").get<std::string>();
             auto parsed = ParseTipoCaminhao(tipo);
             if (!parsed) throw std::runtime_error("unknown tipo \"" + tipo + "\"");
             e.tipo = *parsed;
             e.cameraDistance = v.at("cameraDistance").get<float>();
             e.cameraEight = v.at("cameraEight").get<float>();
+            if (!std::isfinite(e.cameraDistance) || !std::isfinite(e.cameraEight))
+                throw std::runtime_error("cameraDistance and cameraEight must be finite numbers");
             std::string templateName = v.at("template").get<std::string>();
             if (resolve) e.template_ = resolve(templateName);
             if (!e.template_) throw std::runtime_error("unknown template \"" + templateName + "\"");

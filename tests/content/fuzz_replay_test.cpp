@@ -14,6 +14,7 @@
 #include "bench/fuzz/fuzz_content_targets.h"
 #include "bench/fuzz/fuzz_game_targets.h"
 #include "bench/fuzz/fuzz_http_api.h"
+#include "bench/fuzz/fuzz_picture.h"
 #include "bench/fuzz/fuzz_targets.h"
 #include "platform/core/log.h"
 
@@ -29,6 +30,7 @@ const Target kTargets[] = {
     {"relay", FuzzRelay},       {"http_api", FuzzHttpApi},     {"prefs", FuzzPrefs},
     {"settings", FuzzSettings}, {"frete_save", FuzzFreteSave}, {"freight", FuzzFreight},
     {"map", FuzzMap},           {"catalog", FuzzCatalog},      {"script", FuzzScript},
+    {"vehicle", FuzzVehicle},   {"picture", FuzzPicture},
 };
 
 void PrintTo(const Target& t, std::ostream* os) {

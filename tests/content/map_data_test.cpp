@@ -86,6 +86,12 @@ TEST_F(MapDataErrors, EachFaultIsNamedAndNothingIsLoaded) {
         {"cities.json", [](json& j) { j["cities"][2]["blockSize"] = 0; }, "blockSize"},
         {"signs.json", [](json& j) { j["signs"][0]["direction"] = "up"; }, "direction"},
         {"signs.json", [](json& j) { j["signs"][0]["highway"] = "br999"; }, "br999"},
+        // Numbers beyond an int are refused, not cast.
+        {"signs.json", [](json& j) { j["signs"][0]["lines"][0]["km"] = 1e40; }, "'km'"},
+        {"highways.json",
+         [](json& j) { j["profiles"].begin().value()["lanesPerDirection"] = 3e10; },
+         "'lanesPerDirection'"},
+        {"cities.json", [](json& j) { j["cities"][0]["blocks"][0] = -1e20; }, "'blocks'"},
     };
     for (const Case& c : cases) {
         CopyFresh();

@@ -120,6 +120,14 @@ TEST_F(CatalogLoader, RefusesBadEntriesAndLeavesTheCatalogAsItWas) {
          R"({"id": "b", "displayName": "B", "price": -5, "template": "known", "tipo": "Carro",
              "cameraDistance": 8, "cameraEight": 1})",
          "price"},
+        {"price beyond an int",
+         R"({"id": "b", "displayName": "B", "price": 9e42, "template": "known", "tipo": "Carro",
+             "cameraDistance": 8, "cameraEight": 1})",
+         "price above"},
+        {"camera distance beyond a float",
+         R"({"id": "b", "displayName": "B", "price": 1, "template": "known", "tipo": "Carro",
+             "cameraDistance": 1e39, "cameraEight": 1})",
+         "finite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

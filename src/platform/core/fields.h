@@ -40,13 +40,27 @@ struct FieldValue {
     std::vector<FieldValue> items;                           // List
     std::vector<std::pair<std::string, FieldValue>> fields;  // Record
 
-    const FieldValue* Find(std::string_view name) const {
-        for (auto& [n, v] : fields)
-            if (n == name) return &v;
-        return nullptr;
-    }
+    // The destructor is defined below the class: defining it here would need
+    // std::pair<std::string, FieldValue> complete while that pair is still being instantiated
+    // (clang refuses that; gcc does not mind).
+    FieldValue() = default;
+    FieldValue(const FieldValue&) = default;
+    FieldValue(FieldValue&&) noexcept = default;
+    FieldValue& operator=(const FieldValue&) = default;
+    FieldValue& operator=(FieldValue&&) noexcept = default;
+    ~FieldValue();
+
+    const FieldValue* Find(std::string_view name) const;
     std::string ToString() const;  // how `dump` and expectations print it
 };
+
+inline FieldValue::~FieldValue() = default;
+
+inline const FieldValue* FieldValue::Find(std::string_view name) const {
+    for (auto& [n, v] : fields)
+        if (n == name) return &v;
+    return nullptr;
+}
 
 class FieldVisitor {
 public:
@@ -274,8 +288,8 @@ bool FieldAssigner::Assign(T& target) {
         target = text_ == "true";
         return true;
     } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
-        using Number = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                          std::type_identity<T>>::type;
+        using Number = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                                   std::type_identity<T>>::type;
         long long whole = 0;
         if (!detail::ParseWhole(text_, &whole))
             return Refuse(std::is_enum_v<T> ? Refusal::NotEnum : Refusal::NotWhole);

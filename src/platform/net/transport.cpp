@@ -175,6 +175,7 @@ public:
         ENetEvent ev;
         while (host_ && enet_host_service(host_, &ev, 0) > 0) Handle(ev);
         if (!host_) return;
+        CheckSilentPeers();
         if (shim_) {
             for (uint16_t port : shim_->TakeLeftPorts()) DropPeerAt(port, "left the relay");
             shim_->PumpOutbound();
@@ -242,6 +243,7 @@ public:
         }
         shim_.reset();
         peers_.clear();
+        heardSince_.clear();
         server_peer_ = nullptr;
         connected_ = false;
     }
@@ -267,12 +269,53 @@ private:
         return uint32_t(reinterpret_cast<uintptr_t>(peer->data));
     }
 
+    // A peer is gone once nothing of it has arrived for this long. ENet pings an idle peer
+    // every kPingIntervalMs and each answer counts, so silence is noticed within the timeout.
+    enet_uint32 LiveLimitMs() const {
+        return enet_uint32(std::max(1000, disconnectTimeoutMs_ - kPingIntervalMs - 200));
+    }
+
     void SetLiveTimeouts(ENetPeer* peer) {
-        // ENet pings an idle peer every kPingIntervalMs; a peer is gone once a reliable
-        // command stays unanswered this long, so silence is noticed within the timeout.
         enet_peer_ping_interval(peer, kPingIntervalMs);
-        auto limit = enet_uint32(std::max(1000, disconnectTimeoutMs_ - kPingIntervalMs - 200));
-        enet_peer_timeout(peer, 32, std::min<enet_uint32>(2000, limit), limit);
+        // ENet's own time-out is only a backstop, well after ours (CheckSilentPeers): it
+        // judges before it reads what arrived, so one long frame of this side (a scene built
+        // as it joins) counts as the peer's silence; and it gives a peer up after 2 s of
+        // unanswered resends, which a peer busy with such a frame is.
+        enet_peer_timeout(peer, 32, 2 * LiveLimitMs(), 2 * LiveLimitMs());
+        heardSince_[peer] = enet_time_get();
+    }
+
+    // After reading what arrived: the peers of which nothing (an acknowledgement, a ping's
+    // answer) has come for the live limit are gone, as if ENet had timed them out.
+    void CheckSilentPeers() {
+        const enet_uint32 now = enet_time_get();
+        auto silent = [&](ENetPeer* p) {
+            auto it = heardSince_.find(p);
+            enet_uint32 heard = it == heardSince_.end() ? now : it->second;
+            // ENet's clock counts milliseconds in 32 bits: later means a positive difference.
+            if (int32_t(p->lastReceiveTime - heard) > 0) heard = p->lastReceiveTime;
+            const int32_t quiet = int32_t(now - heard);
+            return quiet > 0 && enet_uint32(quiet) >= LiveLimitMs();
+        };
+        if (server_) {
+            for (auto it = peers_.begin(); it != peers_.end();) {
+                if (!silent(it->second)) {
+                    ++it;
+                    continue;
+                }
+                const uint32_t id = it->first;
+                heardSince_.erase(it->second);
+                enet_peer_reset(it->second);
+                it = peers_.erase(it);
+                Push({TransportEvent::Type::Disconnect, id, 0, {}, "disconnected"});
+            }
+        } else if (connected_ && server_peer_ && silent(server_peer_)) {
+            heardSince_.erase(server_peer_);
+            enet_peer_reset(server_peer_);
+            server_peer_ = nullptr;
+            connected_ = false;
+            Push({TransportEvent::Type::Disconnect, 0, 0, {}, "connection to the server lost"});
+        }
     }
 
     void Handle(ENetEvent& ev) {
@@ -342,6 +385,7 @@ private:
     bool connected_ = false;
     ENetPeer* server_peer_ = nullptr;
     std::unordered_map<uint32_t, ENetPeer*> peers_;
+    std::unordered_map<const ENetPeer*, enet_uint32> heardSince_;  // when each peer connected
     uint32_t nextPeer_ = 1;
     std::unique_ptr<RelayShim> shim_;
     std::deque<TransportEvent> events_;

@@ -14,6 +14,74 @@ std::string Reason() {
     const char* reason = stbi_failure_reason();
     return reason ? reason : "unknown";
 }
+
+// Two faults of the JPEG reader of stb_image 2.27, found before it meets them (nullptr when
+// there is neither, else what is wrong):
+//   - it fills each Huffman table's 257-entry size list without checking the code count its
+//     DHT segment gives (16 counts of up to 255 each), and writes past the list when they add
+//     up to more than 256;
+//   - its tables are not cleared before a picture, so a scan that decodes with a table no DHT
+//     defined reads whatever the memory held, and indexes memory far outside the table.
+// This walks the markers as the reader meets them.
+const char* JpegDamage(std::span<const uint8_t> b) {
+    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return nullptr;  // not a JPEG
+    bool defined[2][4] = {};                                           // [DC, AC][table]
+    bool progressive = false;
+    size_t i = 2;
+    while (i + 1 < b.size()) {
+        if (b[i] != 0xFF) {  // entropy-coded data between markers
+            ++i;
+            continue;
+        }
+        const uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        // Markers without a segment: stuffed 0, restarts, TEM, SOI, and the end.
+        if (marker == 0xD9) return nullptr;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= b.size()) return nullptr;
+        const size_t length = (size_t(b[i + 2]) << 8) | b[i + 3];  // counts its own 2 bytes
+        const size_t end = i + 2 + length;
+        auto at = [&](size_t k) -> unsigned { return k < b.size() ? b[k] : 0; };  // 0 past the end
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) progressive = marker == 0xC2;
+        if (marker == 0xC4) {
+            // Tables follow each other while the segment has bytes left; the reader takes a
+            // table's counts (and codes) even where they run past the segment.
+            size_t p = i + 4;
+            while (p < end && p < b.size()) {
+                const unsigned tc = at(p) >> 4, th = at(p) & 15;
+                size_t codes = 0;
+                for (size_t k = p + 1; k < p + 17; ++k) codes += at(k);
+                if (codes > 256) return "JPEG Huffman table of more than 256 codes";
+                if (tc <= 1 && th <= 3) defined[tc][th] = true;
+                p += 17 + codes;
+            }
+        }
+        if (marker == 0xDA) {
+            // Start of scan: its components' tables, then the spectral selection and the
+            // successive approximation. A progressive scan decodes with the DC table in its
+            // first DC pass and with the AC table in every AC pass; a baseline one with both.
+            const size_t n = at(i + 4);
+            const size_t tail = i + 5 + 2 * n;
+            const unsigned spectralStart = at(tail), approximationHigh = at(tail + 2) >> 4;
+            for (size_t c = 0; c < n && c < 4; ++c) {
+                const unsigned dc = at(i + 6 + 2 * c) >> 4, ac = at(i + 6 + 2 * c) & 15;
+                if (dc > 3 || ac > 3) break;  // the reader refuses the scan
+                const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
+                const bool usesAc = !progressive || spectralStart != 0;
+                if ((usesDc && !defined[0][dc]) || (usesAc && !defined[1][ac]))
+                    return "JPEG scan decodes with a Huffman table it never defined";
+            }
+        }
+        i = end;
+    }
+    return nullptr;
+}
 }  // namespace
 
 bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error) {
@@ -25,6 +93,10 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error)
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
+    if (const char* damage = JpegDamage(bytes)) {
+        if (error) *error = std::string("image: damaged (") + damage + ")";
+        return false;
+    }
     if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
         if (error) *error = "image: not a picture (" + Reason() + ")";
         return false;
@@ -44,6 +116,16 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error)
     out->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
     return true;
+}
+
+bool ReadImageSize(std::span<const uint8_t> bytes, int* width, int* height) {
+    *width = *height = 0;
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        JpegDamage(bytes))
+        return false;
+    int channels = 0;
+    return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                 static_cast<int>(bytes.size()), width, height, &channels) != 0;
 }
 
 bool EncodePNG(const Image& image, std::vector<uint8_t>* out, std::string* error) {

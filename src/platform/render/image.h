@@ -26,6 +26,9 @@ inline constexpr int kMaxImageSide = 8192;  // pixels; larger pictures are refus
 
 // Decodes PNG (or JPEG/BMP/TGA, which stb_image also reads) into RGBA.
 bool DecodeImage(std::span<const uint8_t> bytes, Image* out, std::string* error);
+// The picture's size from its header, without decoding a pixel; false when the header cannot
+// be read (or is one the decoder would mishandle).
+bool ReadImageSize(std::span<const uint8_t> bytes, int* width, int* height);
 bool EncodePNG(const Image& image, std::vector<uint8_t>* out, std::string* error);
 // Writes the PNG next to the target and renames it over, so a failed write leaves no half file.
 bool WritePNG(const std::filesystem::path& file, const Image& image, std::string* error);

@@ -1,6 +1,5 @@
 // Picture downloads: the per-world pool of libcurl workers, the limits and their error texts.
 #include <curl/curl.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -63,9 +62,8 @@ PictureDownload DecodePicture(std::span<const uint8_t> bytes, const DownloadLimi
         out.error = "imagem grande demais (mais de " + MiB(limits.maxBodyBytes) + ")";
         return out;
     }
-    int w = 0, h = 0, channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    if (!stbi_info_from_memory(data, int(bytes.size()), &w, &h, &channels)) {
+    int w = 0, h = 0;
+    if (!render::ReadImageSize(bytes, &w, &h)) {
         out.error = "imagem danificada (cabeçalho ilegível)";
         return out;
     }

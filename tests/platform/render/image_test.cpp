@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace boleia::render {
 namespace {
@@ -91,6 +95,68 @@ TEST(Image, WritePngReplacesFileAndReportsBadFolder) {
     EXPECT_FALSE(WritePNG(dir / "missing" / "x.png", Gradient(2, 2), &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
+}
+
+// A JPEG whose Huffman table (DHT) counts more than 256 codes makes the decoder write past its
+// tables, one whose scan uses a table never defined makes it read stale memory: refused before
+// the decoder sees them, header read included. The same walk must leave a table of exactly 256
+// codes, and real JPEGs, to the decoder.
+std::vector<uint8_t> JpegWithHuffmanCodes(int codes, bool junkBefore) {
+    std::vector<uint8_t> b = {0xFF, 0xD8};
+    if (junkBefore) b.insert(b.end(), {0x7F, 0xC0, 0x00, 0x11});  // bytes the reader skips
+    std::vector<uint8_t> table = {0x00};                          // DC table 0
+    int left = codes;
+    for (int i = 0; i < 16; ++i) {
+        const int n = std::min(left, 255);
+        table.push_back(static_cast<uint8_t>(n));
+        left -= n;
+    }
+    table.resize(table.size() + codes, 0x01);
+    const size_t length = table.size() + 2;
+    b.insert(b.end(),
+             {0xFF, 0xC4, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)});
+    b.insert(b.end(), table.begin(), table.end());
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Image, RefusesJpegsWithHuffmanTablesTheDecoderWouldMisuse) {
+    const auto corpus = std::filesystem::path(BOLEIA_SOURCE_DIR) / "tests/fuzz_corpus/picture";
+    const std::vector<std::vector<uint8_t>> refused = {
+        JpegWithHuffmanCodes(257, false), JpegWithHuffmanCodes(4080, true),
+        ReadBytes(corpus / "jpeg_huffman_table_over_256"),
+        ReadBytes(corpus / "jpeg_huffman_table_over_256_after_junk"),
+        // Scans decoding with a table no DHT defined: the decoder would read stale memory.
+        ReadBytes(corpus / "jpeg_scan_with_undefined_huffman_table"),
+        ReadBytes(corpus / "jpeg_scan_with_undefined_huffman_table_2")};
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(refused[i].empty());
+        Image out;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(refused[i], &out, &error));
+        EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+        int w = 0, h = 0;
+        EXPECT_FALSE(ReadImageSize(refused[i], &w, &h));
+    }
+    // 256 codes is a full table, not a damaged one: whatever the decoder says, not this.
+    Image out;
+    std::string error;
+    DecodeImage(JpegWithHuffmanCodes(256, false), &out, &error);
+    EXPECT_EQ(error.find("Huffman"), std::string::npos) << error;
+    for (const char* good : {"seed_color.jpg", "seed_gray.jpg"}) {
+        SCOPED_TRACE(good);
+        ASSERT_TRUE(DecodeImage(ReadBytes(corpus / good), &out, &error)) << error;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadImageSize(ReadBytes(corpus / good), &w, &h));
+        EXPECT_EQ(w, out.width);
+        EXPECT_EQ(h, out.height);
+    }
 }
 
 }  // namespace
