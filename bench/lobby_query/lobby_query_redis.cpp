@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "../loopback_port.h"
 #include "services/auth.h"
 #include "services/lobby.h"
 #include "services/store.h"
@@ -41,22 +42,11 @@ namespace {
 using namespace boleia::services;
 using nlohmann::json;
 using Steady = std::chrono::steady_clock;
+using boleia::bench::FreePort;
 
 constexpr int kRooms = 10'000;
 constexpr int kPlayers = 2'000;  // the per-player rate limit (20/s) never binds
 constexpr int kConnectionsPerInstance = 8;
-
-int FreePort(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;

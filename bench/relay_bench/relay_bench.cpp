@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "../loopback_port.h"
 #include "services/codec.h"
 #include "services/relay_client.h"
 #include "services/relay_protocol.h"
@@ -37,23 +38,12 @@ namespace {
 using namespace boleia::services;
 using nlohmann::json;
 using Steady = std::chrono::steady_clock;
+using boleia::bench::FreePort;
 
 constexpr int kClients = 10;
 constexpr int kPerClient = 20'000;
 constexpr size_t kPayload = 100;
 constexpr int kRoundTrips = 3000;
-
-int FreePort(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) {
     std::vector<char*> argv;

@@ -10,21 +10,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "../loopback_port.h"
 
 namespace boleia::bench {
-
-// A loopback port that was free a moment ago (SOCK_STREAM or SOCK_DGRAM).
-inline int FreePort(int type) {
-    int s = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 // Starts args[0] with args, its stdout and stderr into `log`.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& log) {

@@ -42,12 +42,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "../loopback_port.h"
 
 extern char** environ;
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+using boleia::bench::FreePort;
 using nlohmann::json;
 
 constexpr int kPlayers = 1000;
@@ -82,18 +84,6 @@ void RaiseFileLimit() {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-}
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
 }
 
 pid_t Spawn(const std::vector<std::string>& args) {
