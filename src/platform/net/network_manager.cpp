@@ -10,6 +10,7 @@
 //   [SECTION] Templates and scene loading
 //   [SECTION] Start and stop
 //   [SECTION] Frame: receive, tick, send
+//   [SECTION] Interest by distance
 //   [SECTION] Diagnostics
 #include "platform/net/network_manager.h"
 
@@ -272,20 +273,105 @@ void NetworkManager::ResetStatistics() {
 }
 
 void NetworkManager::Tick() {
+    ++tickCount_;
+    UpdateInterest();
+    const bool interest = InterestActive();
     for (NetworkObject* o : std::vector<NetworkObject*>(spawned_)) {
         if (!o->IsSpawned()) continue;
         CollectVariables(*o);
         if (auto it = forwards_.find(o->id_); it != forwards_.end()) {
             for (const Forward& f : it->second)
-                for (uint32_t tid : f.to)
-                    if (peers_.count(tid))
-                        QueueSection(tid, NimbusTransport::kReliableChannel, o->id_, f.section);
+                for (uint32_t tid : f.to) {
+                    auto peer = peers_.find(tid);
+                    if (peer == peers_.end()) continue;
+                    if (interest && !Passes(peer->second, *o, f.behaviour, true)) continue;
+                    QueueSection(tid, NimbusTransport::kReliableChannel, o->id_, f.section);
+                }
             forwards_.erase(it);
         }
         for (NetworkBehaviour* b : o->behaviours_)
             if (auto* t = dynamic_cast<NetworkTransform*>(b); t && t->CanCommitToTransform())
                 t->TickAuthority();
     }
+    if (interest) CatchUp();
+}
+
+// [SECTION] Interest by distance
+bool NetworkManager::InterestActive() const {
+    return IsServer() && networkConfig.InterestRadius > 0 && networkConfig.FarSendInterval > 1;
+}
+
+void NetworkManager::UpdateInterest() {
+    if (!InterestActive()) return;
+    for (auto& [tid, peer] : peers_) peer.viewpoints.clear();
+    for (NetworkObject* o : spawned_) {
+        o->tickPosition_ = o->transform().position();
+        if (o->owner_ == ServerClientId) continue;
+        for (auto& [tid, peer] : peers_)
+            if (peer.approved && peer.clientId == o->owner_)
+                peer.viewpoints.push_back(o->tickPosition_);
+    }
+}
+
+bool NetworkManager::SendsNow(const Peer& peer, const NetworkObject& o) const {
+    // Only objects with a place in the world (a replicated transform) are ever far.
+    if (!o.placed_ || o.owner_ == peer.clientId || peer.viewpoints.empty()) return true;
+    const float r = networkConfig.InterestRadius;
+    for (const Vector3& v : peer.viewpoints) {
+        const Vector3 d = o.tickPosition_ - v;
+        if (glm::dot(d, d) <= r * r) return true;
+    }
+    // Far: every FarSendInterval-th tick, staggered by object and client so the catch-ups of
+    // a crowded room spread over the ticks.
+    return (tickCount_ + o.id_ + peer.clientId) % networkConfig.FarSendInterval == 0;
+}
+
+bool NetworkManager::Passes(Peer& peer, const NetworkObject& o, uint16_t behaviour,
+                            bool transform) {
+    std::unordered_set<uint64_t>& stale = transform ? peer.staleTransforms : peer.staleValues;
+    const uint64_t key = o.id_ << 16 | behaviour;
+    if (!stale.empty() && stale.count(key)) return false;  // CatchUp sends the whole state
+    if (SendsNow(peer, o)) return true;
+    stale.insert(key);
+    return false;
+}
+
+bool NetworkManager::SendCatchUp(Peer& peer, NetworkObject& o, uint16_t index, bool transform) {
+    if (index >= o.behaviours_.size()) return true;
+    NetworkBehaviour* b = o.behaviours_[index];
+    Bytes section;
+    if (transform) {
+        if (auto* t = dynamic_cast<NetworkTransform*>(b)) {
+            ByteWriter w(section);
+            proto::WriteSectionTag(w, index, proto::SectionKind::Transform);
+            t->WriteResync(w);
+        }
+    } else if (!peer.synced) {
+        return false;  // values wait while it loads a scene, as everyone's do
+    } else if (const uint64_t mask = VariablesMask(*b, peer.clientId, false)) {
+        section = MaskedSection(*b, mask);
+    }
+    if (!section.empty())
+        QueueSection(peer.transportId, NimbusTransport::kReliableChannel, o.id_, section);
+    return true;
+}
+
+void NetworkManager::CatchUp() {
+    for (auto& [tid, peer] : peers_)
+        for (bool transform : {true, false}) {
+            std::unordered_set<uint64_t>& stale =
+                transform ? peer.staleTransforms : peer.staleValues;
+            for (auto it = stale.begin(); it != stale.end();) {
+                NetworkObject* o = GetSpawnedObject(*it >> 16);
+                if (!o || !peer.known.count(o->id_))
+                    it = stale.erase(it);
+                else if (SendsNow(peer, *o) &&
+                         SendCatchUp(peer, *o, uint16_t(*it & 0xffff), transform))
+                    it = stale.erase(it);
+                else
+                    ++it;
+            }
+        }
 }
 
 // [SECTION] Diagnostics

@@ -66,6 +66,16 @@ struct NetworkConfig {
     // is disconnected.
     int MaxServerRpcsPerSecond = 400;
     int FloodDropCalls = 800;
+    // Interest by distance (server): an object farther than InterestRadius metres from every
+    // object a client owns sends that client its transform and values only every
+    // FarSendInterval-th tick; each such send brings the client's copy fully up to date, and
+    // so does the first tick the object comes within the radius again. Spawns, despawns,
+    // calls and a joining client's first state always go at once (so a far object's values
+    // and moves may reach a client after calls made later on it). Only objects with a
+    // NetworkTransform are ever far. A client that owns nothing gets everything at the full
+    // rate; a radius of 0 turns this off.
+    float InterestRadius = 300;
+    uint32_t FarSendInterval = 6;
     NimbusTransport* NetworkTransport = nullptr;  // null = the one on the manager's object
 };
 
@@ -188,6 +198,10 @@ private:
         // latest reliable calls each way, oldest first, for Again sections.
         std::map<CallKey, Bytes> argsSent, argsReceived;
         std::vector<CallKey> callsSent, callsReceived;
+        // Where the objects it owns are this tick (server), and its copies that missed
+        // updates while far: (object id << 16 | behaviour index) of transforms and of values.
+        std::vector<Vector3> viewpoints;
+        std::unordered_set<uint64_t> staleTransforms, staleValues;
     };
     struct Batch {
         Bytes current;
@@ -211,6 +225,17 @@ private:
     void QueueSpawnToAll(NetworkObject& object);
     bool ApplySpawn(ByteReader& r);
     void Tick();
+    // Interest by distance, server side: the viewpoints of every client for this tick.
+    void UpdateInterest();
+    bool InterestActive() const;
+    // This tick sends the peer the object's updates: near one of its viewpoints, or due.
+    bool SendsNow(const Peer& peer, const NetworkObject& o) const;
+    // Whether an update of this behaviour goes to the peer now; one held back marks the
+    // peer's copy stale until CatchUp sends it the whole current state.
+    bool Passes(Peer& peer, const NetworkObject& o, uint16_t behaviour, bool transform);
+    void CatchUp();
+    // Sends the peer the whole current state of one held-back behaviour; false: not yet.
+    bool SendCatchUp(Peer& peer, NetworkObject& o, uint16_t behaviour, bool transform);
     void CollectVariables(NetworkObject& object);
     void Queue(uint32_t transportId, uint8_t channel, uint8_t type, const Bytes& body);
     // Appends a section to the peer's open ObjectState message for this object.
@@ -239,6 +264,9 @@ private:
                        bool notify);
     void WriteVariables(NetworkBehaviour& b, ByteWriter& w, uint64_t forClient, bool onlyDirty,
                         bool* any);
+    // The values WriteVariables would carry (bit i: value i) and their section.
+    static uint64_t VariablesMask(NetworkBehaviour& b, uint64_t forClient, bool onlyDirty);
+    static Bytes MaskedSection(NetworkBehaviour& b, uint64_t mask);
 
     friend class NetSystem;
     friend class NetworkSceneManager;
@@ -259,11 +287,15 @@ private:
     std::map<std::pair<uint32_t, uint8_t>, Batch> batches_;
     struct Forward {  // an owner's transform update on its way to the other peers
         std::vector<uint32_t> to;
-        Bytes section;
+        Bytes section;  // one or more Transform sections of one behaviour, in order
+        uint16_t behaviour = 0;
+        uint64_t generation = 0;  // knownGeneration_ when `to` was taken
     };
     std::unordered_map<uint64_t, std::vector<Forward>> forwards_;  // by object id
+    uint64_t knownGeneration_ = 0;        // grows whenever a peer is told about an object
     std::vector<uint32_t> pendingDrops_;  // server: peers dropped while their packet was read
     double tickAccumulator_ = 0;
+    uint64_t tickCount_ = 0;
     uint64_t bytesReceived_ = 0;
     double handlingMs_ = 0;  // since the last tick
     std::vector<float> tickMs_;

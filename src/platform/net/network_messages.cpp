@@ -278,14 +278,21 @@ int NetworkManager::HandleSection(Peer& peer, uint8_t channel, NetworkObject& o,
             if (fromServer) return 1;
             // Passed on at the tick, beside the object's values, to the peers that have the
             // object now (a later spawn carries the baseline with this update in it).
-            Forward f;
-            ByteWriter w(f.section);
+            // Updates of one tick that go to the same peers travel as one forward.
+            std::vector<Forward>& pending = forwards_[o.id_];
+            if (pending.empty() || pending.back().generation != knownGeneration_ ||
+                pending.back().behaviour != s.behaviour) {
+                Forward f;
+                f.behaviour = s.behaviour;
+                f.generation = knownGeneration_;
+                for (auto& [otid, other] : peers_)
+                    if (other.approved && other.clientId != sender && other.known.count(o.id_))
+                        f.to.push_back(otid);
+                pending.push_back(std::move(f));
+            }
+            ByteWriter w(pending.back().section);
             proto::WriteSectionTag(w, s.behaviour, proto::SectionKind::Transform);
             w.Raw(start, size_t(r.cursor() - start));
-            for (auto& [otid, other] : peers_)
-                if (other.approved && other.clientId != sender && other.known.count(o.id_))
-                    f.to.push_back(otid);
-            if (!f.to.empty()) forwards_[o.id_].push_back(std::move(f));
             return 1;
         }
         case proto::SectionKind::Object:

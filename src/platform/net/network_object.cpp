@@ -1,5 +1,6 @@
 // Network objects and behaviours: flags, spawn calls, and the registration of values and calls.
 #include "platform/net/network_object.h"
+#include "platform/net/network_transform.h"
 
 #include "platform/net/net_system.h"
 #include "platform/net/network_behaviour.h"
@@ -42,7 +43,9 @@ void NetworkObject::OnDestroy() {
 
 void NetworkObject::CollectBehaviours() {
     behaviours_ = gameObject().GetComponentsInChildren<NetworkBehaviour>(true);
+    placed_ = false;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
+        placed_ = placed_ || dynamic_cast<NetworkTransform*>(behaviours_[i]) != nullptr;
         behaviours_[i]->object_ = this;
         behaviours_[i]->behaviourIndex_ = uint16_t(i);
     }

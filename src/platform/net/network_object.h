@@ -60,6 +60,8 @@ private:
     bool destroyWithScene_ = true;
     int sceneIndex_ = -1;  // position among the network objects its scene built; -1 = dynamic
     std::vector<NetworkBehaviour*> behaviours_;
+    Vector3 tickPosition_{0};  // server: where it is this network tick
+    bool placed_ = false;      // it has a replicated transform
 };
 
 }  // namespace boleia::net

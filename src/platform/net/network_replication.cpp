@@ -12,8 +12,7 @@
 namespace boleia::net {
 
 // [SECTION] Values
-void NetworkManager::WriteVariables(NetworkBehaviour& b, ByteWriter& w, uint64_t forClient,
-                                    bool onlyDirty, bool* any) {
+uint64_t NetworkManager::VariablesMask(NetworkBehaviour& b, uint64_t forClient, bool onlyDirty) {
     uint64_t mask = 0;
     const auto& vars = b.variables_;
     for (size_t i = 0; i < vars.size() && i < 64; ++i) {
@@ -22,6 +21,13 @@ void NetworkManager::WriteVariables(NetworkBehaviour& b, ByteWriter& w, uint64_t
         if (!v->CanClientRead(forClient)) continue;
         mask |= uint64_t(1) << i;
     }
+    return mask;
+}
+
+void NetworkManager::WriteVariables(NetworkBehaviour& b, ByteWriter& w, uint64_t forClient,
+                                    bool onlyDirty, bool* any) {
+    const uint64_t mask = VariablesMask(b, forClient, onlyDirty);
+    const auto& vars = b.variables_;
     w.VarU64(mask);
     for (size_t i = 0; i < vars.size() && i < 64; ++i)
         if (mask & (uint64_t(1) << i)) vars[i]->WriteTo(w);
@@ -54,10 +60,13 @@ int NetworkManager::ApplyVariables(NetworkBehaviour& b, ByteReader& r, uint64_t 
     return 1;
 }
 
-Bytes NetworkManager::VariablesSection(NetworkBehaviour& b, uint64_t forClient, bool* any) {
+Bytes NetworkManager::MaskedSection(NetworkBehaviour& b, uint64_t mask) {
     Bytes values;
     ByteWriter vw(values);
-    WriteVariables(b, vw, forClient, true, any);
+    vw.VarU64(mask);
+    const auto& vars = b.variables_;
+    for (size_t i = 0; i < vars.size() && i < 64; ++i)
+        if (mask & (uint64_t(1) << i)) vars[i]->WriteTo(vw);
     Bytes section;
     ByteWriter w(section);
     proto::WriteSectionTag(w, b.behaviourIndex_, proto::SectionKind::Variables);
@@ -66,7 +75,14 @@ Bytes NetworkManager::VariablesSection(NetworkBehaviour& b, uint64_t forClient, 
     return section;
 }
 
+Bytes NetworkManager::VariablesSection(NetworkBehaviour& b, uint64_t forClient, bool* any) {
+    const uint64_t mask = VariablesMask(b, forClient, true);
+    if (any) *any = mask != 0;
+    return MaskedSection(b, mask);
+}
+
 void NetworkManager::CollectVariables(NetworkObject& o) {
+    const bool interest = InterestActive();
     for (NetworkBehaviour* b : o.behaviours_) {
         // Decided once a tick, so every peer hears the same values.
         bool due = false;
@@ -77,11 +93,19 @@ void NetworkManager::CollectVariables(NetworkObject& o) {
         }
         if (!due) continue;
         if (IsServer()) {
+            // Most peers hear the same values: each distinct set is encoded once a tick.
+            uint64_t lastMask = 0;
+            Bytes lastSection;
             for (auto& [tid, peer] : peers_) {
                 if (!peer.synced || !peer.known.count(o.id_)) continue;
-                bool any = false;
-                Bytes section = VariablesSection(*b, peer.clientId, &any);
-                if (any) QueueSection(tid, NimbusTransport::kReliableChannel, o.id_, section);
+                const uint64_t mask = VariablesMask(*b, peer.clientId, true);
+                if (!mask) continue;
+                if (interest && !Passes(peer, o, b->behaviourIndex_, false)) continue;
+                if (mask != lastMask || lastSection.empty()) {
+                    lastMask = mask;
+                    lastSection = MaskedSection(*b, mask);
+                }
+                QueueSection(tid, NimbusTransport::kReliableChannel, o.id_, lastSection);
             }
         } else if (o.IsOwner()) {
             bool any = false;
@@ -158,9 +182,11 @@ void NetworkManager::SendTransform(NetworkTransform& t, const Bytes& update) {
     if (IsServer()) {
         // Every peer that has the object, even one still loading a scene: each update
         // builds on the last, so none may be skipped.
+        const bool interest = InterestActive();
         for (auto& [tid, peer] : peers_)
             if (peer.approved && peer.known.count(o->id_) &&
-                (t.IsServerAuthoritative() || peer.clientId != o->owner_))
+                (t.IsServerAuthoritative() || peer.clientId != o->owner_) &&
+                (!interest || Passes(peer, *o, t.BehaviourIndex(), true)))
                 QueueSection(tid, channel, o->id_, section);
     } else {
         QueueSection(0, channel, o->id_, section);

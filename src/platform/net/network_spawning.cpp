@@ -43,6 +43,7 @@ void NetworkManager::SendSpawn(Peer& peer, NetworkObject& o) {
     }
     Queue(peer.transportId, NimbusTransport::kReliableChannel, TypeByte(MessageType::Spawn), body);
     peer.known.insert(o.id_);
+    ++knownGeneration_;  // updates relayed from now on go to this peer too
 }
 
 bool NetworkManager::ApplySpawn(ByteReader& r) {
@@ -185,6 +186,9 @@ void NetworkManager::RemoveSpawned(NetworkObject& o, bool destroy) {
     o.spawned_ = false;
     ForgetCalls(o.id_);
     forwards_.erase(o.id_);
+    for (auto& [tid, peer] : peers_)
+        for (auto* stale : {&peer.staleTransforms, &peer.staleValues})
+            std::erase_if(*stale, [&](uint64_t key) { return key >> 16 == o.id_; });
     std::erase(spawned_, &o);
     spawnedById_.erase(o.id_);
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();)

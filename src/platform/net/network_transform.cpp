@@ -148,9 +148,19 @@ bool NetworkTransform::ApplyState(ByteReader& r) {
     if (!codec::ReadUpdate(r, base_, &flags)) return false;
     // The baseline follows every update, even on a copy that does not move the object.
     if (CanCommitToTransform() || !enabled()) return true;
+    // A catch-up after updates held back (the object is far): the move to it is spread over
+    // the time since the previous update instead of one tick, up to a second.
+    NetworkManager* m = GetNetworkManager();
+    const double rate = m ? double(std::max<uint32_t>(1, m->networkConfig.TickRate)) : 30.0;
+    const double now = time().unscaledTime;
+    float ticks = 1;
+    if ((flags & codec::kWithSteps) && updatedAt_ >= 0)
+        ticks = float(std::clamp(std::round((now - updatedAt_) * rate), 1.0, rate));
+    updatedAt_ = now;
     if (BufferedInterpolation && Interpolate && !(flags & codec::kTeleport)) {
         if (queue_.empty() && t_ >= 1) waited_ = 0;
         queue_.push_back(FromBaseline());
+        queue_.back().ticks = ticks;
         while (queue_.size() > kBufferMax) queue_.pop_front();
         if (!hasTarget_) {  // nothing shown yet: start where the first update says
             target_ = queue_.front();
@@ -163,6 +173,7 @@ bool NetworkTransform::ApplyState(ByteReader& r) {
     }
     queue_.clear();
     target_ = FromBaseline();
+    target_.ticks = ticks;
     hasTarget_ = true;
     if (!Interpolate || (flags & codec::kTeleport)) {
         Put(target_);
@@ -197,7 +208,7 @@ void NetworkTransform::Update() {
         const float level = float(queue_.size()) + (1 - t_) - 0.5f;  // 0.5: a segment's mean
         const float wanted = std::clamp(1.f + 0.1f * (level - float(kBufferTarget)), 0.85f, 1.3f);
         pace_ += (wanted - pace_) * std::min(1.f, dt / kPaceSeconds);
-        t_ += dt * rate * pace_;
+        t_ += dt * rate * pace_ / std::max(1.f, target_.ticks);
         while (t_ >= 1 && !queue_.empty()) {  // the next segment starts where this one ends
             t_ -= 1;
             from_ = target_;
@@ -207,7 +218,7 @@ void NetworkTransform::Update() {
         t_ = std::min(t_, 1.f);
     } else {
         if (t_ >= 1) return;
-        t_ = std::min(1.f, t_ + dt * rate);
+        t_ = std::min(1.f, t_ + dt * rate / std::max(1.f, target_.ticks));
     }
     State s;
     s.position = from_.position + (target_.position - from_.position) * t_;

@@ -1,9 +1,11 @@
 // NetworkTransform: replicates its object's position, rotation (as Euler angles per axis)
 // and scale from the authority — the server, or with OwnerNetworkTransform the owner — to
-// every other copy. Once per network tick the authority sends the axes that moved beyond
-// their threshold since the last send, quantised to 1 mm and 0.01 degree and coded against
-// the last update (transform_codec.h); they ride the tick's reliable packet with the calls
-// and values. Receivers interpolate over one tick (or, buffered, play updates back evenly).
+// every other copy. A copy far from everything its client owns hears less often (see
+// NetworkConfig::InterestRadius); such an update carries the whole baseline, and the copy
+// moves to it over the time since the previous one. Once per network tick the authority sends the
+// axes that moved beyond their threshold since the last send, quantised to 1 mm and 0.01 degree and
+// coded against the last update (transform_codec.h); they ride the tick's reliable packet with the
+// calls and values. Receivers interpolate over one tick (or, buffered, play updates back evenly).
 // Disabling the component stops sending and moving the object (updates still keep its baseline);
 // enabling it sends a full state.
 #pragma once
@@ -53,6 +55,8 @@ public:
     bool ApplyState(ByteReader& r);
     // What a spawn carries so that a late joiner decodes the next updates.
     void WriteBaseline(ByteWriter& w) const { codec::WriteBaseline(w, base_); }
+    // An update that brings a copy which missed some up to the current baseline.
+    void WriteResync(ByteWriter& w) const { codec::WriteResync(w, base_); }
     bool ReadBaseline(ByteReader& r);
 
 private:
@@ -60,6 +64,7 @@ private:
         Vector3 position{0};
         Vector3 euler{0};
         Vector3 scale{1};
+        float ticks = 1;  // receiver: network ticks the move to this state takes
     };
     State Read() const;
     void SendFull(bool teleport);
@@ -76,6 +81,7 @@ private:
     std::deque<State> queue_;  // receiver, buffered: updates not yet played
     float waited_ = 0;         // receiver, buffered: seconds the first queued update has waited
     float pace_ = 1;           // receiver, buffered: playback speed, smoothed
+    double updatedAt_ = -1;    // receiver: when the last update arrived (unscaled seconds)
 };
 
 // The owner moves the object and its copy is the authority.

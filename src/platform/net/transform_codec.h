@@ -18,7 +18,10 @@ inline constexpr uint32_t kAxes = 9;  // position xyz, euler xyz, scale xyz
 inline constexpr uint32_t kAllAxes = (1u << kAxes) - 1;
 inline constexpr uint32_t kTeleport = 1u << 9;   // receivers jump instead of interpolating
 inline constexpr uint32_t kAbsolute = 1u << 10;  // axes carry whole values; steps restart
-inline constexpr int64_t kTurn = 36000;          // a full turn in angle quanta
+// With kAbsolute: each axis's value is followed by its step, so the reader takes the whole
+// baseline and the next deltas build on it (a copy that missed updates catches up at once).
+inline constexpr uint32_t kWithSteps = 1u << 11;
+inline constexpr int64_t kTurn = 36000;  // a full turn in angle quanta
 // Beyond this (a million kilometres) an update is refused rather than overflowing.
 inline constexpr int64_t kLimit = int64_t(1) << 40;
 
@@ -62,6 +65,15 @@ inline void WriteAbsolute(ByteWriter& w, Baseline& base, const int64_t (&q)[kAxe
     }
 }
 
+// Writes the whole baseline as one update (values and steps), leaving it as it is.
+inline void WriteResync(ByteWriter& w, const Baseline& base) {
+    w.VarU64(kAllAxes | kAbsolute | kWithSteps);
+    for (uint32_t i = 0; i < kAxes; ++i) {
+        w.VarI64(base.q[i]);
+        w.VarI64(base.step[i]);
+    }
+}
+
 // Writes the axes in `axes` moved to `q` and advances the baseline the way readers will.
 inline void WriteDelta(ByteWriter& w, Baseline& base, const int64_t (&q)[kAxes], uint32_t axes) {
     w.VarU64(axes & kAllAxes);
@@ -80,10 +92,11 @@ inline void WriteDelta(ByteWriter& w, Baseline& base, const int64_t (&q)[kAxes],
 // Reads one update into `base`; false (base unchanged) when it is malformed.
 inline bool ReadUpdate(ByteReader& r, Baseline& base, uint32_t* flagsOut) {
     const uint64_t flags = r.VarU64();
-    if (!r.ok() || flags > (kAllAxes | kTeleport | kAbsolute)) return false;
+    if (!r.ok() || flags > (kAllAxes | kTeleport | kAbsolute | kWithSteps)) return false;
     Baseline next = base;
-    const bool absolute = flags & kAbsolute;
+    const bool absolute = flags & kAbsolute, withSteps = flags & kWithSteps;
     if (absolute && (flags & kAllAxes) != kAllAxes) return false;
+    if (withSteps && !absolute) return false;
     for (uint32_t i = 0; i < kAxes; ++i) {
         if (!(flags & (1u << i))) {
             next.step[i] = 0;
@@ -94,6 +107,11 @@ inline bool ReadUpdate(ByteReader& r, Baseline& base, uint32_t* flagsOut) {
         if (absolute) {
             next.q[i] = IsAngle(i) ? WrapTurn(v) : v;
             next.step[i] = 0;
+            if (withSteps) {
+                const int64_t step = r.VarI64();
+                if (!r.ok() || step > kLimit || step < -kLimit) return false;
+                next.step[i] = step;
+            }
         } else {
             const int64_t step = next.step[i] + v;
             if (step > kLimit || step < -kLimit) return false;
