@@ -117,11 +117,14 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
     DataFolder folder = GameDataFolder(world());
     const web::DownloadLimits limits = web::Limits(world());
 
+    // The cache file is read, decoded and (after a download) encoded and written on the
+    // picture-file worker: a 4096 x 4096 picture takes far longer than a frame. The texture is
+    // made here, on the main thread, and uploaded by the renderer when first drawn.
     std::shared_ptr<render::Texture> texture;
-    if (auto bytes = folder.ReadFile(path)) {
-        web::PictureDownload cached = web::DecodePicture(*bytes, limits);
-        if (cached.ok) {
-            texture = render::Texture::Deferred(std::move(cached.image), {});
+    web::PictureFile cached = co_await web::LoadPictureFile(world(), folder, path, limits);
+    if (cached.found) {
+        if (cached.picture.ok) {
+            texture = render::Texture::Deferred(std::move(cached.picture.image), {});
             Log::Info("[PAINT] carregado local: " + slotName);
             if (remote) {  // most recently used: the last to leave the remote cache
                 if (auto full = folder.Resolve(path)) {
@@ -132,8 +135,8 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
             }
         } else {
             // A damaged cache file is not a picture: it goes, and the address is fetched again.
-            Log::Warning("[PAINT] cache danificado do slot " + slotName + " (" + cached.error +
-                         "), baixando de novo");
+            Log::Warning("[PAINT] cache danificado do slot " + slotName + " (" +
+                         cached.picture.error + "), baixando de novo");
             folder.DeleteFile(path);
         }
     }
@@ -144,18 +147,18 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
             Log::Warning("[PAINT] Falha download slot " + slotName + ": " + got.error);
             co_return;
         }
-        std::vector<uint8_t> png;
-        std::string error;
-        if (render::EncodePNG(got.image, &png, &error) && folder.WriteFile(path, png)) {
+        web::SavedPicture saved =
+            co_await web::SavePictureFile(world(), folder, path, std::move(got.image));
+        if (saved.ok) {
             Log::Info("[PAINT] baixado e salvo local: " + slotName);
             if (remote) TrimRemoteCache(folder.Root());
         } else {
             Log::Warning("[PAINT] não foi possível salvar o cache do slot " + slotName +
-                         (error.empty() ? "" : ": " + error));
+                         (saved.error.empty() ? "" : ": " + saved.error));
         }
-        texture = render::Texture::Deferred(std::move(got.image), {});
+        texture = render::Texture::Deferred(std::move(saved.image), {});
     }
-    slot = FindSlot(slotName);  // the list may have changed while the download ran
+    slot = FindSlot(slotName);  // the list may have changed while the picture was on its way
     if (!slot || !texture) co_return;
     Apply(*slot, std::move(texture));
 }
