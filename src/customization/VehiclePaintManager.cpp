@@ -34,6 +34,19 @@ uint64_t Fnv1a(std::string_view text) {
     return h;
 }
 
+// A cache file is the game's own PNG of a picture that passed the download limits, re-encoded
+// without loss: a 4096 x 4096 photo that came as a 3 MiB JPEG takes tens of MiB as PNG. Held to
+// the download's body limit, every such file would read as damaged and be fetched again on each
+// spawn, so a cache file may take what a PNG of the largest allowed picture can: its pixels, one
+// filter byte per row, at most 1/8 more for the encoder's fixed codes, and 1 MiB of headroom
+// (73 MiB for 4096 x 4096). The pixel limits stay as they are.
+web::DownloadLimits CacheLimits(web::DownloadLimits limits) {
+    const size_t side = size_t(std::max(limits.maxSide, 0));
+    const size_t largestPng = side * (side * 4 + 1) / 8 * 9 + (size_t(1) << 20);
+    limits.maxBodyBytes = std::max(limits.maxBodyBytes, largestPng);
+    return limits;
+}
+
 bool NameContains(const Material* m, const Material* original) {
     return m && original && !original->name.empty() &&
            m->name.find(original->name) != std::string::npos;
@@ -115,13 +128,13 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
     const bool remote = !IsLocalOrOwned();
     const std::string path = remote ? RemoteCacheFile(url) : CacheFile(*slot);
     DataFolder folder = GameDataFolder(world());
-    const web::DownloadLimits limits = web::Limits(world());
+    const web::DownloadLimits cacheLimits = CacheLimits(web::Limits(world()));
 
     // The cache file is read, decoded and (after a download) encoded and written on the
     // picture-file worker: a 4096 x 4096 picture takes far longer than a frame. The texture is
     // made here, on the main thread, and uploaded by the renderer when first drawn.
     std::shared_ptr<render::Texture> texture;
-    web::PictureFile cached = co_await web::LoadPictureFile(world(), folder, path, limits);
+    web::PictureFile cached = co_await web::LoadPictureFile(world(), folder, path, cacheLimits);
     if (cached.found) {
         if (cached.picture.ok) {
             texture = render::Texture::Deferred(std::move(cached.picture.image), {});

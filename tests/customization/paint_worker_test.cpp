@@ -1,6 +1,7 @@
 // Paint pictures are read, decoded and re-encoded on the picture-file worker: a slot's routine
 // never finishes in the frame it starts, the main thread keeps its frames while a large picture
-// is on its way, damaged cache files still go, and a world that goes mid-decode stays sound.
+// is on its way, damaged cache files still go (and large good ones stay), and a world that goes
+// mid-decode stays sound.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "customization/VehiclePaintManager.h"
 #include "platform/core/log.h"
+#include "platform/render/image.h"
 #include "platform/render/texture.h"
 #include "platform/web/inflated_jpeg.h"
 #include "platform/web/web.h"
@@ -132,6 +134,27 @@ TEST_F(PaintWorkerTest, ADamagedCacheFileGoesAndTheAddressIsFetchedAgain) {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         EXPECT_TRUE(web::DecodePicture(bytes, web::DownloadLimits{}).ok) << c.name;
     }
+}
+
+TEST_F(PaintWorkerTest, ACacheFileLargerThanADownloadMayBeStillComesFromTheCache) {
+    // A picture within the pixel limits whose PNG passes the 8 MiB a download may take (noise
+    // does not compress): a photo of that size came as a far smaller JPEG.
+    render::Image noise;
+    noise.width = noise.height = 1700;
+    noise.rgba.resize(size_t(1700) * 1700 * 4);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise.rgba) b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(render::EncodePNG(noise, &png, nullptr));
+    ASSERT_GT(png.size(), web::DownloadLimits{}.maxBodyBytes);
+    PutCacheFile(png);
+    VehiclePaintManager* paint = Vehicle();
+    paint->ApplySkin("Cabine", server.Url("/pic.png"));
+    FramesUntilApplied();
+    EXPECT_TRUE(Log::Contains("[PAINT] carregado local: Cabine"));
+    EXPECT_FALSE(Log::Contains("[PAINT] cache danificado"));
+    EXPECT_EQ(PaintedWidth(paint), 1700);
+    EXPECT_EQ(paint->downloadsStarted, 0);
 }
 
 TEST_F(PaintWorkerTest, TheSlotListMayChangeWhileThePictureIsOnItsWay) {
