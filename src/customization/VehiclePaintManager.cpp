@@ -34,6 +34,19 @@ uint64_t Fnv1a(std::string_view text) {
     return h;
 }
 
+// A cache file is the game's own PNG of a picture that passed the download limits, re-encoded
+// without loss: a 4096 x 4096 photo that came as a 3 MiB JPEG takes tens of MiB as PNG. Held to
+// the download's body limit, every such file would read as damaged and be fetched again on each
+// spawn, so a cache file may take what a PNG of the largest allowed picture can: its pixels, one
+// filter byte per row, at most 1/8 more for the encoder's fixed codes, and 1 MiB of headroom
+// (73 MiB for 4096 x 4096). The pixel limits stay as they are.
+web::DownloadLimits CacheLimits(web::DownloadLimits limits) {
+    const size_t side = size_t(std::max(limits.maxSide, 0));
+    const size_t largestPng = side * (side * 4 + 1) / 8 * 9 + (size_t(1) << 20);
+    limits.maxBodyBytes = std::max(limits.maxBodyBytes, largestPng);
+    return limits;
+}
+
 bool NameContains(const Material* m, const Material* original) {
     return m && original && !original->name.empty() &&
            m->name.find(original->name) != std::string::npos;
@@ -115,13 +128,16 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
     const bool remote = !IsLocalOrOwned();
     const std::string path = remote ? RemoteCacheFile(url) : CacheFile(*slot);
     DataFolder folder = GameDataFolder(world());
-    const web::DownloadLimits limits = web::Limits(world());
+    const web::DownloadLimits cacheLimits = CacheLimits(web::Limits(world()));
 
+    // The cache file is read, decoded and (after a download) encoded and written on the
+    // picture-file worker: a 4096 x 4096 picture takes far longer than a frame. The texture is
+    // made here, on the main thread, and uploaded by the renderer when first drawn.
     std::shared_ptr<render::Texture> texture;
-    if (auto bytes = folder.ReadFile(path)) {
-        web::PictureDownload cached = web::DecodePicture(*bytes, limits);
-        if (cached.ok) {
-            texture = render::Texture::Deferred(std::move(cached.image), {});
+    web::PictureFile cached = co_await web::LoadPictureFile(world(), folder, path, cacheLimits);
+    if (cached.found) {
+        if (cached.picture.ok) {
+            texture = render::Texture::Deferred(std::move(cached.picture.image), {});
             Log::Info("[PAINT] carregado local: " + slotName);
             if (remote) {  // most recently used: the last to leave the remote cache
                 if (auto full = folder.Resolve(path)) {
@@ -132,8 +148,8 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
             }
         } else {
             // A damaged cache file is not a picture: it goes, and the address is fetched again.
-            Log::Warning("[PAINT] cache danificado do slot " + slotName + " (" + cached.error +
-                         "), baixando de novo");
+            Log::Warning("[PAINT] cache danificado do slot " + slotName + " (" +
+                         cached.picture.error + "), baixando de novo");
             folder.DeleteFile(path);
         }
     }
@@ -144,18 +160,18 @@ Routine VehiclePaintManager::DownloadAndApply(std::string slotName, std::string 
             Log::Warning("[PAINT] Falha download slot " + slotName + ": " + got.error);
             co_return;
         }
-        std::vector<uint8_t> png;
-        std::string error;
-        if (render::EncodePNG(got.image, &png, &error) && folder.WriteFile(path, png)) {
+        web::SavedPicture saved =
+            co_await web::SavePictureFile(world(), folder, path, std::move(got.image));
+        if (saved.ok) {
             Log::Info("[PAINT] baixado e salvo local: " + slotName);
             if (remote) TrimRemoteCache(folder.Root());
         } else {
             Log::Warning("[PAINT] não foi possível salvar o cache do slot " + slotName +
-                         (error.empty() ? "" : ": " + error));
+                         (saved.error.empty() ? "" : ": " + saved.error));
         }
-        texture = render::Texture::Deferred(std::move(got.image), {});
+        texture = render::Texture::Deferred(std::move(saved.image), {});
     }
-    slot = FindSlot(slotName);  // the list may have changed while the download ran
+    slot = FindSlot(slotName);  // the list may have changed while the picture was on its way
     if (!slot || !texture) co_return;
     Apply(*slot, std::move(texture));
 }

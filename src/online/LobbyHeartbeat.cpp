@@ -14,7 +14,9 @@ void LobbyHeartbeat::Update() {
 }
 
 Task<void> LobbyHeartbeat::DeleteLobby() {
-    if (lobbyId.empty()) co_return;
+    // One deletion at a time: quitting calls this, and the world unloading on the way out
+    // calls it again while the first is still on its way to the services.
+    if (lobbyId.empty() || deleting_ > 0) co_return;
     const std::string id = lobbyId;
     ++deleting_;
     co_await online::DeleteRoom(id);

@@ -5,13 +5,11 @@
 
 #include "character/EnterExit.h"
 #include "character/ModoDrone.h"
-#include "content/scenes/Scenes.h"
 #include "controls/VehicleCameraController.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_settings.h"
-#include "replication/TruckSpawner.h"
 #include "support/member_table.h"
+#include "support/offline_world.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -125,15 +123,8 @@ struct OfflineWorldOnFoot : ::testing::Test {
     test::TestWorld t{0.02f};
 
     void SetUp() override {
-        VehicleSettings::Reset();
+        ASSERT_NE(test::LoadOfflineWorldWithAVehicle(t), nullptr);
         World& w = t.world();
-        RegisterGameScenes(w);
-        w.LoadSceneNow("OFFLINE");
-        t.Step(3);
-        auto* spawner = w.FindObjectOfType<TruckSpawner>();
-        ASSERT_NE(spawner, nullptr);
-        ASSERT_TRUE(spawner->spawnPoints[0].botao->Press());
-        t.Step(3);
         auto* rig = w.FindObjectOfType<VehicleCameraController>();
         ASSERT_NE(rig, nullptr);
         rig->mode = VehicleCameraController::Mode::AttachTo;  // the cab view shows the hands

@@ -3,13 +3,12 @@
 // panels, buttons, texts, list elements and records.
 #include <gtest/gtest.h>
 
-#include "content/scenes/Scenes.h"
 #include "jobs/CopiarMiniMap.h"
 #include "jobs/SistemaFrete.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_settings.h"
 #include "replication/TruckSpawner.h"
 #include "support/member_table.h"
+#include "support/offline_world.h"
 #include "support/test_world.h"
 #include "truck/TrailerFake.h"
 
@@ -189,19 +188,11 @@ struct OfflineWorldWithAJob : ::testing::Test {
     test::TestWorld t{0.02f};
 
     void SetUp() override {
-        VehicleSettings::Reset();
-        World& w = t.world();
-        RegisterGameScenes(w);
-        w.LoadSceneNow("OFFLINE");
-        t.Step(3);
-        auto* spawner = w.FindObjectOfType<TruckSpawner>();
+        TruckSpawner* spawner = test::LoadOfflineWorldWithAVehicle(t);  // a trailer job's truck
         ASSERT_NE(spawner, nullptr);
-        ASSERT_FALSE(spawner->spawnPoints.empty());
-        ASSERT_TRUE(spawner->spawnPoints[0].botao->Press());  // the tractor unit, a trailer job
-        t.Step(3);
+        World& w = t.world();
         auto* sistema = w.FindObjectOfType<SistemaFrete>();
         ASSERT_NE(sistema, nullptr);
-        ASSERT_TRUE(spawner->spawned);
         sistema->AbrirSelecaoFrete(sistema->pontosDeFrete[0], spawner->spawned.get());
         ASSERT_FALSE(sistema->fretesGerados.empty());
         sistema->SelecionarFrete(sistema->fretesGerados[0]);

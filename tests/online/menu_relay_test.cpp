@@ -7,6 +7,7 @@
 
 #include "content/scenes/Scenes.h"
 #include "flow/MenuModeSelector.h"
+#include "online/LobbyHeartbeat.h"
 #include "online/MenuRelay.h"
 #include "online/NimbusServices.h"
 #include "support/test_world.h"
@@ -180,6 +181,26 @@ TEST_F(MenuRelayPanel, AtMost25RoomsAreConsideredAndRefreshIsGuardedFor2Seconds)
     ASSERT_TRUE(Until([&] { return !relay->refreshing; }));
     EXPECT_TRUE(relay->btnAtualizar->interactable);
     for (auto& h : hosts) h.reset();
+}
+
+TEST_F(MenuRelayPanel, AQuittingHostDeletesItsRoomOnceThoughAskedTwice) {
+    Room room = MakeRoom("Sala Que Sai", {}, &online::Services());
+    ASSERT_FALSE(room.id.empty());
+    LobbyHeartbeat::lobbyId = room.id;
+    LobbyHeartbeat::DeleteLobby();  // the game quitting
+    LobbyHeartbeat::DeleteLobby();  // the online world unloading on the way out
+    EXPECT_EQ(online::PendingDeletions(), 1);
+    EXPECT_TRUE(Until([] { return LobbyHeartbeat::lobbyId.empty(); }));
+    EXPECT_EQ(online::PendingDeletions(), 0);
+    bool gone = false;
+    Task<Room> lookup = other->GetRoom(room.id);
+    ASSERT_TRUE(Until([&] { return lookup.IsDone(); }));
+    try {
+        lookup.Result();
+    } catch (const services::ServicesException&) {
+        gone = true;
+    }
+    EXPECT_TRUE(gone) << "the room is still listed";
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 
 #include <set>
 
-#include "content/scenes/Scenes.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "platform/vehicle/vehicle_settings.h"
-#include "replication/TruckSpawner.h"
 #include "road/Pedagio.h"
 #include "road/PostoSystem.h"
 #include "road/Radar.h"
 #include "support/member_table.h"
+#include "support/offline_world.h"
 #include "support/test_world.h"
 
 namespace boleia {
@@ -64,18 +62,7 @@ const std::vector<BehaviourMembers>& Table() {
 struct OfflineWorldWithAVehicle : ::testing::Test {
     test::TestWorld t{0.02f};
 
-    void SetUp() override {
-        VehicleSettings::Reset();
-        World& w = t.world();
-        RegisterGameScenes(w);
-        w.LoadSceneNow("OFFLINE");
-        t.Step(3);
-        auto* spawner = w.FindObjectOfType<TruckSpawner>();
-        ASSERT_NE(spawner, nullptr);
-        ASSERT_FALSE(spawner->spawnPoints.empty());
-        ASSERT_TRUE(spawner->spawnPoints[0].botao->Press());
-        t.Step(3);
-    }
+    void SetUp() override { ASSERT_NE(test::LoadOfflineWorldWithAVehicle(t), nullptr); }
 };
 
 TEST_F(OfflineWorldWithAVehicle, EveryNamedRoadServiceMemberIsReachableByItsName) {

@@ -3,12 +3,11 @@
 // suspension panel open.
 #include <gtest/gtest.h>
 
-#include "content/scenes/Scenes.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "jobs/SistemaFrete.h"
-#include "platform/vehicle/vehicle_settings.h"
 #include "replication/TruckSpawner.h"
 #include "support/member_table.h"
+#include "support/offline_world.h"
 #include "support/test_world.h"
 #include "truck/SuspensaoUIDinamica.h"
 
@@ -88,16 +87,10 @@ const std::vector<BehaviourMembers>& Table() {
 }
 
 TEST(TruckSystemsMembers, EveryNamedMemberIsReachableByItsName) {
-    VehicleSettings::Reset();
     test::TestWorld t{0.02f};
-    World& w = t.world();
-    RegisterGameScenes(w);
-    w.LoadSceneNow("OFFLINE");
-    t.Step(3);
-    auto* spawner = w.FindObjectOfType<TruckSpawner>();
+    TruckSpawner* spawner = test::LoadOfflineWorldWithAVehicle(t);  // the tractor unit
     ASSERT_NE(spawner, nullptr);
-    ASSERT_TRUE(spawner->spawnPoints[0].botao->Press());  // the tractor unit
-    t.Step(3);
+    World& w = t.world();
     auto* sistema = w.FindObjectOfType<SistemaFrete>();
     sistema->AbrirSelecaoFrete(sistema->pontosDeFrete[0], spawner->spawned.get());
     ASSERT_FALSE(sistema->fretesGerados.empty());

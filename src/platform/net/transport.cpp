@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -47,6 +49,10 @@ constexpr enet_uint32 kConnectMagic = 0x424F4C32;  // "BOL2": refuses strangers 
 constexpr int kChannels = 2;
 constexpr int kPingIntervalMs = 500;
 constexpr enet_uint32 kMaxPacketBytes = 1u << 20;
+// How long the main thread may go without servicing the transport before the watchdog
+// thread does it in its place, and how often it looks.
+constexpr auto kStallLimit = std::chrono::milliseconds(250);
+constexpr auto kWatchdogPeriod = std::chrono::milliseconds(100);
 
 void EnsureEnet() {
     static std::once_flag once;
@@ -88,11 +94,116 @@ RelayServerData MakeRelayServerData(const services::client::JoinAllocation& allo
 // [SECTION] Driver
 namespace detail {
 
+// Every entry point takes the driver's lock: the main thread drives the transport, and while
+// it is busy for long (a scene that takes seconds to build, a heavy first frame on a phone)
+// the watchdog thread services it in its place, so acknowledgements, ping answers and the
+// relay's keep-alives still go out and the other side does not count a busy peer as gone.
+// What arrives meanwhile waits in the event queue for the main thread; no game code runs off
+// the main thread.
 class TransportDriver {
 public:
-    ~TransportDriver() { Close(); }
+    ~TransportDriver() {
+        {
+            std::lock_guard lock(mutex_);
+            stopWatchdog_ = true;
+        }
+        watchdogWake_.notify_all();
+        if (watchdog_.joinable()) watchdog_.join();
+        std::lock_guard lock(mutex_);
+        CloseLocked();
+    }
 
     bool Start(bool server, const NimbusTransport& t, std::string* error) {
+        std::lock_guard lock(mutex_);
+        if (!StartLocked(server, t, error)) return false;
+        lastMainService_ = std::chrono::steady_clock::now();
+        if (!watchdog_.joinable()) watchdog_ = std::thread([this] { Watch(); });
+        return true;
+    }
+
+    bool Running() const {
+        std::lock_guard lock(mutex_);
+        return host_ != nullptr;
+    }
+
+    bool Poll(TransportEvent* out) {
+        std::lock_guard lock(mutex_);
+        lastMainService_ = std::chrono::steady_clock::now();
+        if (events_.empty()) Service();
+        if (events_.empty()) return false;
+        *out = std::move(events_.front());
+        events_.pop_front();
+        return true;
+    }
+
+    void Send(uint32_t peerId, uint8_t channel, const uint8_t* data, size_t size) {
+        std::lock_guard lock(mutex_);
+        ENetPeer* peer = PeerOf(peerId);
+        if (!peer) return;
+        enet_uint32 flags = channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0;
+        ENetPacket* packet = enet_packet_create(data, size, flags);
+        if (packet && enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
+        bytesSent_ += size;
+    }
+
+    void Flush() {
+        std::lock_guard lock(mutex_);
+        if (!host_) return;
+        enet_host_flush(host_);
+        if (shim_) shim_->PumpOutbound();
+    }
+
+    void DisconnectPeer(uint32_t peerId) {
+        std::lock_guard lock(mutex_);
+        ENetPeer* peer = PeerOf(peerId);
+        if (!peer) return;
+        enet_peer_disconnect_now(peer, 0);
+        if (shim_) shim_->PumpOutbound();
+        if (server_)
+            peers_.erase(peerId);
+        else
+            server_peer_ = nullptr, connected_ = false;
+    }
+
+    void Close() {
+        std::lock_guard lock(mutex_);
+        CloseLocked();
+    }
+
+    uint64_t BytesSent() const {
+        std::lock_guard lock(mutex_);
+        return bytesSent_;
+    }
+    uint64_t WireBytesSent() const {
+        std::lock_guard lock(mutex_);
+        return host_ ? host_->totalSentData : wireSent_;
+    }
+
+    // How many times the watchdog serviced the transport for a busy main thread.
+    uint64_t WatchdogServices() const {
+        std::lock_guard lock(mutex_);
+        return watchdogServices_;
+    }
+
+private:
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        while (!stopWatchdog_) {
+            watchdogWake_.wait_for(lock, kWatchdogPeriod);
+            if (stopWatchdog_ || !host_) continue;
+            if (std::chrono::steady_clock::now() - lastMainService_ < kStallLimit) continue;
+            Service();
+            // What a frame would have sent goes out too: ENet queues acknowledgements and
+            // pings until the host is flushed.
+            if (host_) {
+                enet_host_flush(host_);
+                if (shim_) shim_->PumpOutbound();
+            }
+            ++watchdogServices_;
+        }
+    }
+
+    bool StartLocked(bool server, const NimbusTransport& t, std::string* error) {
         EnsureEnet();
         server_ = server;
         disconnectTimeoutMs_ = t.DisconnectTimeoutMs;
@@ -137,7 +248,7 @@ public:
                                                   &serverPort, error);
             if (!ok) {
                 *error = "relay bind failed: " + *error;
-                Close();
+                CloseLocked();
                 return false;
             }
             enet_address_set_host_ip(&address, "127.0.0.1");
@@ -145,7 +256,7 @@ public:
         } else if (!server) {
             if (enet_address_set_host(&address, t.ConnectionData.Address.c_str()) != 0) {
                 *error = "bad address '" + t.ConnectionData.Address + "'";
-                Close();
+                CloseLocked();
                 return false;
             }
             address.port = t.ConnectionData.Port;
@@ -154,7 +265,7 @@ public:
             ENetPeer* peer = enet_host_connect(host_, &address, kChannels, kConnectMagic);
             if (!peer) {
                 *error = "cannot start connecting";
-                Close();
+                CloseLocked();
                 return false;
             }
             enet_peer_timeout(peer, 32, enet_uint32(t.ConnectTimeoutMs),
@@ -166,8 +277,6 @@ public:
         }
         return true;
     }
-
-    bool Running() const { return host_ != nullptr; }
 
     void Service() {
         if (!host_) return;
@@ -193,41 +302,7 @@ public:
         }
     }
 
-    bool Poll(TransportEvent* out) {
-        if (events_.empty()) Service();
-        if (events_.empty()) return false;
-        *out = std::move(events_.front());
-        events_.pop_front();
-        return true;
-    }
-
-    void Send(uint32_t peerId, uint8_t channel, const uint8_t* data, size_t size) {
-        ENetPeer* peer = PeerOf(peerId);
-        if (!peer) return;
-        enet_uint32 flags = channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0;
-        ENetPacket* packet = enet_packet_create(data, size, flags);
-        if (packet && enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
-        bytesSent_ += size;
-    }
-
-    void Flush() {
-        if (!host_) return;
-        enet_host_flush(host_);
-        if (shim_) shim_->PumpOutbound();
-    }
-
-    void DisconnectPeer(uint32_t peerId) {
-        ENetPeer* peer = PeerOf(peerId);
-        if (!peer) return;
-        enet_peer_disconnect_now(peer, 0);
-        if (shim_) shim_->PumpOutbound();
-        if (server_)
-            peers_.erase(peerId);
-        else
-            server_peer_ = nullptr, connected_ = false;
-    }
-
-    void Close() {
+    void CloseLocked() {
         if (host_) {
             for (size_t i = 0; i < host_->peerCount; ++i) {
                 ENetPeer* p = &host_->peers[i];
@@ -248,14 +323,10 @@ public:
         connected_ = false;
     }
 
-    uint64_t BytesSent() const { return bytesSent_; }
-    uint64_t WireBytesSent() const { return host_ ? host_->totalSentData : wireSent_; }
-
-private:
     void Push(TransportEvent e) { events_.push_back(std::move(e)); }
 
     void Fail(std::string reason) {
-        Close();
+        CloseLocked();
         Push({TransportEvent::Type::Failure, 0, 0, {}, std::move(reason)});
     }
 
@@ -393,6 +464,12 @@ private:
     int disconnectTimeoutMs_ = 5000;
     uint64_t bytesSent_ = 0;
     uint64_t wireSent_ = 0;
+    mutable std::mutex mutex_;
+    std::thread watchdog_;
+    std::condition_variable watchdogWake_;
+    bool stopWatchdog_ = false;
+    std::chrono::steady_clock::time_point lastMainService_;
+    uint64_t watchdogServices_ = 0;
 };
 
 }  // namespace detail
@@ -458,6 +535,10 @@ uint64_t NimbusTransport::BytesSent() const {
 
 uint64_t NimbusTransport::WireBytesSent() const {
     return driver_ ? driver_->WireBytesSent() : 0;
+}
+
+uint64_t NimbusTransport::WatchdogServices() const {
+    return driver_ ? driver_->WatchdogServices() : 0;
 }
 
 }  // namespace boleia::net

@@ -5,7 +5,9 @@
 // Channel 0 is reliable and ordered, channel 1 unreliable and sequenced. Datagrams are
 // compressed with ENet's range coder, so both ends must run this transport.
 // A client gives up after ConnectTimeoutMs without an answer; a peer that goes silent is
-// declared gone within DisconnectTimeoutMs. Main thread only; no ENet type in this header.
+// declared gone within DisconnectTimeoutMs. Driven from the main thread; while that thread is
+// busy for long, a watchdog thread of the transport answers for it (acknowledgements, pings),
+// and what arrives waits for the main thread. No ENet type in this header.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +96,8 @@ public:
     void DisconnectPeer(uint32_t peer);
     uint64_t BytesSent() const;      // payload bytes handed to Send since start
     uint64_t WireBytesSent() const;  // UDP bytes ENet sent, headers included
+    // Times the watchdog serviced the transport while the main thread was busy.
+    uint64_t WatchdogServices() const;
 
     const char* TypeName() const override { return "NimbusTransport"; }
     bool WantsFrameHooks() const override { return false; }

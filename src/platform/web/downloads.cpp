@@ -1,10 +1,12 @@
-// Picture downloads: the per-world pool of libcurl workers, the limits and their error texts.
+// Picture downloads: the per-world pool of libcurl workers, the limits and their error texts,
+// and the worker that reads and writes cached picture files.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -197,13 +199,37 @@ public:
 
     ~PictureDownloads() override {
         stoppingFlag_ = true;  // running transfers abort at their next progress call
+        std::deque<Job> dropped;
+        std::deque<std::function<void()>> droppedFiles;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            queue_.clear();
+            dropped.swap(queue_);
+            droppedFiles.swap(fileQueue_);
         }
         wake_.notify_all();
+        fileWake_.notify_all();
         for (std::thread& t : threads_) t.join();
+        if (fileThread_.joinable()) fileThread_.join();  // a running decode finishes first
+    }
+
+    // Queues file work for the file worker: `work` runs there and hands its result to
+    // `Deliver`, which completes the caller's task unless the world is going.
+    void StartFileWork(std::function<void()> work) {
+        {
+            std::lock_guard lock(mutex_);
+            fileQueue_.push_back(std::move(work));
+            if (!fileThread_.joinable()) fileThread_ = std::thread([this] { RunFiles(); });
+        }
+        fileWake_.notify_one();
+    }
+
+    // Called by file work on the file worker with what completes its task.
+    template <class F>
+    void Deliver(F&& complete) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;  // the world is going: nobody waits any more
+        complete();             // posted while the pool stands, so the dispatcher is alive
     }
 
     Task<PictureDownload> Start(std::string address) {
@@ -256,9 +282,26 @@ private:
         }
     }
 
+    void RunFiles() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                fileWake_.wait(lock, [&] { return stopping_ || !fileQueue_.empty(); });
+                if (stopping_) return;
+                work = std::move(fileQueue_.front());
+                fileQueue_.pop_front();
+            }
+            work();
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable fileWake_;
     std::deque<Job> queue_;
+    std::deque<std::function<void()>> fileQueue_;  // unbounded: local files, asked by the game
+    std::thread fileThread_;
     std::vector<std::thread> threads_;
     size_t busy_ = 0;
     bool stopping_ = false;
@@ -281,6 +324,49 @@ Task<PictureDownload> DownloadPicture(World& world, std::string address) {
 
 DownloadLimits& Limits(World& world) {
     return Pool(world).limits;
+}
+
+// [SECTION] Picture files
+
+Task<PictureFile> LoadPictureFile(World& world, DataFolder folder, std::string relative,
+                                  DownloadLimits limits) {
+    TaskCompletionSource<PictureFile> done;
+    Task<PictureFile> task = done.GetTask();
+    PictureDownloads& pool = Pool(world);
+    pool.StartFileWork([&pool, done, folder = std::move(folder), relative = std::move(relative),
+                        limits]() mutable {
+        try {
+            PictureFile out;
+            if (auto bytes = folder.ReadFile(relative)) {
+                out.found = true;
+                out.picture = DecodePicture(*bytes, limits);
+            }
+            pool.Deliver([&] { done.SetResult(std::move(out)); });
+        } catch (...) {  // out of memory: the awaiting routine gets it, as on the main thread
+            pool.Deliver([&] { done.SetException(std::current_exception()); });
+        }
+    });
+    return task;
+}
+
+Task<SavedPicture> SavePictureFile(World& world, DataFolder folder, std::string relative,
+                                   render::Image image) {
+    TaskCompletionSource<SavedPicture> done;
+    Task<SavedPicture> task = done.GetTask();
+    PictureDownloads& pool = Pool(world);
+    pool.StartFileWork([&pool, done, folder = std::move(folder), relative = std::move(relative),
+                        image = std::move(image)]() mutable {
+        try {
+            SavedPicture out;
+            std::vector<uint8_t> png;
+            out.ok = render::EncodePNG(image, &png, &out.error) && folder.WriteFile(relative, png);
+            out.image = std::move(image);
+            pool.Deliver([&] { done.SetResult(std::move(out)); });
+        } catch (...) {
+            pool.Deliver([&] { done.SetException(std::current_exception()); });
+        }
+    });
+    return task;
 }
 
 }  // namespace boleia::web

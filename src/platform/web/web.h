@@ -9,8 +9,10 @@
 //   - 15 s for the whole transfer, connection included;
 //   - at most 4 transfers at once; later ones wait in line (at most 64 waiting).
 // Each limit fails the download with its own short text (Portuguese, as it follows the game's
-// log lines), e.g. "tempo esgotado (15 s)". Nothing is written anywhere: caching is the
-// caller's business.
+// log lines), e.g. "tempo esgotado (15 s)". Downloads write nothing anywhere: caching is the
+// caller's business, and the picture files of a cache are read and written here too, off the
+// main thread (LoadPictureFile, SavePictureFile), since decoding or encoding a 4096 x 4096
+// picture takes far longer than a frame.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,7 @@
 
 #include "platform/core/task.h"
 #include "platform/render/image.h"
+#include "platform/store/data_folder.h"
 
 namespace boleia {
 class World;
@@ -58,5 +61,35 @@ PictureDownload DecodePicture(std::span<const uint8_t> bytes, const DownloadLimi
 
 // The limits new downloads of this world use (tests shorten the time-out).
 DownloadLimits& Limits(World& world);
+
+// [SECTION] Picture files
+//
+// One worker thread per world, apart from the download workers (a cached picture never waits
+// behind a slow transfer, nor counts against the download queue), takes these in the order they
+// were asked for, so two writes of the same file never overlap. Like downloads, each task
+// completes on the main thread of `world`; work still waiting when the world goes is dropped,
+// and the world waits for the one running (a 4096 x 4096 decode: a few tenths of a second).
+
+// A picture file read back from `folder`.
+struct PictureFile {
+    bool found = false;       // the file was there and could be read
+    PictureDownload picture;  // when found: the decoded picture, or why its bytes are not one
+};
+
+// Reads `relative` from `folder` and decodes it as DecodePicture does, within `limits`.
+Task<PictureFile> LoadPictureFile(World& world, DataFolder folder, std::string relative,
+                                  DownloadLimits limits);
+
+// The outcome of writing a picture file; the picture comes back for the caller to keep.
+struct SavedPicture {
+    bool ok = false;
+    std::string error;    // the encoder's reason when it failed; empty when the write failed
+                          // (the data folder logs why)
+    render::Image image;  // the picture that was given, unchanged
+};
+
+// Encodes `image` as PNG and writes it to `relative` in `folder` (atomically, folders made).
+Task<SavedPicture> SavePictureFile(World& world, DataFolder folder, std::string relative,
+                                   render::Image image);
 
 }  // namespace boleia::web

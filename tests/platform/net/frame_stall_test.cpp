@@ -1,6 +1,7 @@
-// A long frame of one side (a scene that takes seconds to build on a busy phone) must not cost
-// the connection while the other side kept answering: the peer that stalled finds the answers
-// waiting when it runs again. A stall of its own is not the other side's silence.
+// A long frame of one side (a scene that takes seconds to build on a busy phone, a heavy frame
+// of a host as a newcomer joins) must not cost the connection: while that side's main thread
+// is busy, its transport's watchdog keeps answering, and the other side never hears silence.
+// The stall here is longer than the transport's live limit, so only the watchdog can save it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,17 @@
 namespace boleia::net::test {
 namespace {
 
-TEST(FrameStall, AClientFrameOfThreeAndAHalfSecondsKeepsItsConnection) {
+struct StallCase {
+    const char* name;
+    bool hostStalls;
+};
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name << " stalls";
+}
+
+class FrameStall : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(FrameStall, ASixSecondFrameKeepsTheConnectionAndItsCallsArrive) {
     Log::Clear();
     const uint16_t port = FreeUdpPort();
     NetPeer host(port), client(port);
@@ -21,21 +32,26 @@ TEST(FrameStall, AClientFrameOfThreeAndAHalfSecondsKeepsItsConnection) {
     ASSERT_TRUE(StepAll({&host, &client}, [&] { return client.manager->IsConnectedClient(); }));
     StepFor({&host, &client}, 1.0);  // a steady connection, round trips measured
 
-    // The client's reliable traffic is in flight when its frame stalls (a server call, as a
-    // newcomer's spawn request is), and the host goes on with its frames.
     host.world().MakeCurrent();
     GameObject* go = host.world().Instantiate(TruckPrefab(), Vector3(0), QuaternionIdentity());
     go->GetComponent<NetworkObject>()->SpawnWithOwnership(1);
     const uint64_t id = go->GetComponent<NetworkObject>()->NetworkObjectId();
     ASSERT_TRUE(StepAll({&host, &client}, [&] { return client.Truck(id) != nullptr; }));
+
+    // The client's reliable traffic is in flight when a frame stalls (a server call, as a
+    // newcomer's spawn request is); the other side goes on with its frames.
     client.world().MakeCurrent();
     client.Truck(id)->PingServerRpc(7);
     client.Step();
-    const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+    NetPeer& busy = GetParam().hostStalls ? host : client;
+    NetPeer& other = GetParam().hostStalls ? client : host;
+    const uint64_t watchdogBefore = busy.transport->WatchdogServices();
+    const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::seconds(6);
     while (std::chrono::steady_clock::now() < stallEnd) {
-        host.Step();
+        other.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_GT(busy.transport->WatchdogServices(), watchdogBefore);
     StepFor({&host, &client}, 1.5);
 
     EXPECT_TRUE(client.manager->IsConnectedClient());
@@ -46,6 +62,10 @@ TEST(FrameStall, AClientFrameOfThreeAndAHalfSecondsKeepsItsConnection) {
     ASSERT_EQ(host.Truck(id)->pings.size(), 1u);
     EXPECT_EQ(host.Truck(id)->pings[0].first, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Side, FrameStall,
+                         ::testing::Values(StallCase{"client", false}, StallCase{"host", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace boleia::net::test

@@ -45,7 +45,10 @@ TEST(NetHostProcess, KilledHostIsDetectedWithinTheTimeout) {
     }
     ASSERT_TRUE(connected) << "the host process never answered";
     EXPECT_EQ(client.manager->LocalClientId(), 1u);
+    // A first try that found the child not yet listening stopped the client once: only what
+    // follows the kill counts.
     client.disconnected.clear();
+    client.clientStopped.clear();
 
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
