@@ -1,7 +1,6 @@
 // Device identities and tokens outlive the daemon: the real boleia-services process is
 // killed without warning and started again on the same secret file, without Redis.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,24 +12,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/processes.h"
 #include "support/service_fixture.h"
 
 extern char** environ;
 
 namespace boleia::services::testing {
 namespace {
-
-int FreeTcpPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // The daemon as its own process; killed (SIGKILL) when it goes out of scope.
 class Daemon {
@@ -67,7 +55,7 @@ TEST(IdentityFile, DevicesAndTokensSurviveAKilledDaemon) {
         std::filesystem::temp_directory_path() / ("boleia-identities-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const int port = FreeTcpPort();
+    const int port = FreeLoopbackPort(SOCK_STREAM);
     const std::vector<std::string> args = {BOLEIA_SERVICES_BIN,
                                            "--http-port",
                                            std::to_string(port),

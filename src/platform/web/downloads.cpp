@@ -328,45 +328,50 @@ DownloadLimits& Limits(World& world) {
 
 // [SECTION] Picture files
 
-Task<PictureFile> LoadPictureFile(World& world, DataFolder folder, std::string relative,
-                                  DownloadLimits limits) {
-    TaskCompletionSource<PictureFile> done;
-    Task<PictureFile> task = done.GetTask();
+namespace {
+// Runs `work` on the pool's file worker; its result, or what it threw (out of memory), reaches
+// the awaiting routine as it would on the main thread.
+template <class T, class F>
+Task<T> OnFileWorker(World& world, F work) {
+    TaskCompletionSource<T> done;
+    Task<T> task = done.GetTask();
     PictureDownloads& pool = Pool(world);
-    pool.StartFileWork([&pool, done, folder = std::move(folder), relative = std::move(relative),
-                        limits]() mutable {
+    pool.StartFileWork([&pool, done, work = std::move(work)]() mutable {
         try {
-            PictureFile out;
-            if (auto bytes = folder.ReadFile(relative)) {
-                out.found = true;
-                out.picture = DecodePicture(*bytes, limits);
-            }
-            pool.Deliver([&] { done.SetResult(std::move(out)); });
-        } catch (...) {  // out of memory: the awaiting routine gets it, as on the main thread
-            pool.Deliver([&] { done.SetException(std::current_exception()); });
-        }
-    });
-    return task;
-}
-
-Task<SavedPicture> SavePictureFile(World& world, DataFolder folder, std::string relative,
-                                   render::Image image) {
-    TaskCompletionSource<SavedPicture> done;
-    Task<SavedPicture> task = done.GetTask();
-    PictureDownloads& pool = Pool(world);
-    pool.StartFileWork([&pool, done, folder = std::move(folder), relative = std::move(relative),
-                        image = std::move(image)]() mutable {
-        try {
-            SavedPicture out;
-            std::vector<uint8_t> png;
-            out.ok = render::EncodePNG(image, &png, &out.error) && folder.WriteFile(relative, png);
-            out.image = std::move(image);
+            T out = work();
             pool.Deliver([&] { done.SetResult(std::move(out)); });
         } catch (...) {
             pool.Deliver([&] { done.SetException(std::current_exception()); });
         }
     });
     return task;
+}
+}  // namespace
+
+Task<PictureFile> LoadPictureFile(World& world, DataFolder folder, std::string relative,
+                                  DownloadLimits limits) {
+    return OnFileWorker<PictureFile>(
+        world, [folder = std::move(folder), relative = std::move(relative), limits] {
+            PictureFile out;
+            if (auto bytes = folder.ReadFile(relative)) {
+                out.found = true;
+                out.picture = DecodePicture(*bytes, limits);
+            }
+            return out;
+        });
+}
+
+Task<SavedPicture> SavePictureFile(World& world, DataFolder folder, std::string relative,
+                                   render::Image image) {
+    return OnFileWorker<SavedPicture>(
+        world, [folder = std::move(folder), relative = std::move(relative),
+                image = std::move(image)]() mutable {
+            SavedPicture out;
+            std::vector<uint8_t> png;
+            out.ok = render::EncodePNG(image, &png, &out.error) && folder.WriteFile(relative, png);
+            out.image = std::move(image);
+            return out;
+        });
 }
 
 }  // namespace boleia::web
